@@ -1,0 +1,73 @@
+# Wendo's two everyday commands are `make run` and `make test`; each sets up a fresh Debian 12
+# machine first (installing only the missing packages), then configures, builds and runs.
+
+# Debian packages the project needs to build, test and run.
+PACKAGES := cmake ninja-build g++ pkg-config \
+            libgtest-dev libgmock-dev libbenchmark-dev \
+            nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
+            fonts-comic-neue fonts-dejavu-core \
+            libsdl2-dev xvfb xauth
+# Only `make fuzz` needs these.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+FUZZ_SECONDS ?= 600
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps fuzz-deps build test test-release test-asan bench fuzz format clean
+
+all: build
+
+# Installs what is missing; does nothing (and needs no network) when everything is there.
+define install_missing
+	@missing=""; \
+	for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then \
+	    echo "This is not a Debian-like system. Install these packages (or their equivalents), then run make again:$$missing"; \
+	    exit 1; \
+	  fi; \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+endef
+
+deps:
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "This is not a Debian-like system. Install these packages (or their equivalents), then run make again: $(PACKAGES)"; \
+	  exit 1; \
+	fi
+	$(call install_missing,$(PACKAGES))
+
+fuzz-deps: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+
+build: deps
+	cmake --preset release
+	cmake --build --preset release
+
+test: test-release test-asan
+
+test-release: deps
+	cmake --preset release
+	cmake --build --preset release
+	ctest --preset release
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release
+	@set -e; for b in build/release/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
+	done
+
+format:
+	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
