@@ -128,7 +128,7 @@ struct TextRun {
 // Opacity multiplies down the tree; an invisible node hides its subtree.
 struct Node {
     NodeKind kind = NodeKind::group;
-    std::string name; // empty: not a component
+    std::string name;    // empty: not a component
     int32_t parent = -1; // index of an earlier node, or -1 for the artboard's root level
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
     float opacity = 1;
@@ -219,9 +219,9 @@ struct Condition {
 };
 
 struct Transition {
-    uint32_t to = 0;                     // state index in the same layer
-    std::vector<Condition> conditions;   // all must hold; none: always
-    float duration = 0;                  // mix seconds
+    uint32_t to = 0;                   // state index in the same layer
+    std::vector<Condition> conditions; // all must hold; none: always
+    float duration = 0;                // mix seconds
     // When >= 0 the transition may be taken only once the source animation has played this fraction
     // of its duration (in the current loop). Negative: no exit time.
     float exitTime = -1;
@@ -267,10 +267,10 @@ struct StateMachine {
 
 struct Artboard {
     std::string name;
-    float width = 0, height = 0;   // the frame, > 0
+    float width = 0, height = 0;    // the frame, > 0
     float originX = 0, originY = 0; // fractions of the frame
     bool clip = true;
-    std::vector<Node> nodes;        // parents before children; drawn in this order
+    std::vector<Node> nodes; // parents before children; drawn in this order
     std::vector<Animation> animations;
     std::vector<StateMachine> stateMachines; // the first is the default
 };
