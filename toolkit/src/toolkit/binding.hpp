@@ -1,0 +1,134 @@
+#pragma once
+
+#include "toolkit/application.hpp"
+#include "toolkit/asset_bundle.hpp"
+#include "toolkit/frame_scheduler.hpp"
+#include "toolkit/layer.hpp"
+#include "toolkit/method_channel.hpp"
+#include "toolkit/pointer_router.hpp"
+#include "toolkit/render_object.hpp"
+#include "toolkit/task_queue.hpp"
+#include "toolkit/widget.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace textures {
+struct Texture;
+}
+
+namespace toolkit {
+
+class Element;
+
+struct WindowMetrics {
+    Size logicalSize{1280.0, 720.0};
+    double devicePixelRatio = 1.0;
+    friend bool operator==(const WindowMetrics& a, const WindowMetrics& b) = default;
+};
+
+// What a backend does with a finished frame. Called on the UI thread.
+class Compositor {
+public:
+    virtual ~Compositor() = default;
+    // A texture's new contents are ready (the engine flushed it); upload it if it is shown.
+    virtual void textureFrameReady(const textures::Texture& /*texture*/) {}
+    // Show `layers` in the window.
+    virtual void composite(const LayerTree& layers, const WindowMetrics& metrics) = 0;
+    virtual void setTitle(const std::string& /*title*/) {}
+};
+
+// The toolkit's per-process hub, owned by a backend: the UI task queue, frame scheduler, host method
+// channels, asset bundle, window metrics, render pipeline and widget tree. Exactly one exists at a time
+// and it is reachable through toolkit::binding(). The thread that creates it is the UI thread.
+class Binding {
+public:
+    // `assetBase`: the folder holding "assets/"; empty locates it next to the executable.
+    explicit Binding(std::filesystem::path assetBase = {});
+    ~Binding(); // unmounts the widget tree (disposing render objects) before anything else goes
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+    static bool hasInstance();
+
+    TaskQueue& tasks() { return _tasks; }
+    FrameScheduler& scheduler() { return _scheduler; }
+    HostMessenger& messenger() { return _messenger; }
+    AssetBundle& assets() { return *_assets; }
+    PipelineOwner& pipeline() { return _pipeline; }
+    bool isUiThread() const { return std::this_thread::get_id() == _uiThread; }
+
+    // --- window ---
+    const WindowMetrics& metrics() const { return _metrics; }
+    double devicePixelRatio() const { return _metrics.devicePixelRatio; }
+    // A ratio change lays the whole tree out again (views size device-pixel resources from it).
+    void setMetrics(const WindowMetrics& metrics);
+    void setCompositor(Compositor* compositor);
+    const std::string& windowTitle() const { return _title; }
+    void setWindowTitle(const std::string& title);
+    const ThemeData& theme() const { return _theme; }
+    void setTheme(const ThemeData& theme) { _theme = theme; }
+
+    // --- application ---
+    // Mounts `root` as the whole widget tree (replacing any previous one) and requests a frame.
+    void attachRootWidget(WidgetPtr root);
+    // Unmounts the tree: render objects are detached and disposed, active pointers cancelled.
+    void detachRootWidget();
+    RenderBox& renderView();
+    void scheduleBuildFor(Element& element);
+
+    // --- frames ---
+    void scheduleFrame();
+    bool frameRequested() const { return _frameRequested; }
+    // One display frame: frame callbacks, then rebuild, layout, paint and composite.
+    void drawFrame(std::chrono::microseconds timeStamp);
+    int64_t framesDrawn() const { return _framesDrawn; }
+    const LayerTree& lastLayers() const { return _layers; }
+
+    // --- input ---
+    void handlePointer(const PointerData& data);
+
+private:
+    void buildDirtyElements();
+
+    std::thread::id _uiThread;
+    TaskQueue _tasks;
+    FrameScheduler _scheduler;
+    HostMessenger _messenger{_tasks};
+    PipelineOwner _pipeline;
+    PointerRouter _pointers;
+    WindowMetrics _metrics;
+    Compositor* _compositor = nullptr;
+    std::string _title;
+    ThemeData _theme;
+    std::unique_ptr<RenderBox> _renderView;
+    std::unique_ptr<Element> _rootElement;
+    std::vector<Element*> _dirtyElements;
+    LayerTree _layers;
+    bool _frameRequested = false;
+    int64_t _framesDrawn = 0;
+    // Last: its worker thread posts into _tasks, so it must stop first.
+    std::unique_ptr<AssetBundle> _assets;
+};
+
+// The current binding; asserts that one exists.
+Binding& binding();
+
+// Shorthands for the current binding.
+inline int64_t scheduleFrameCallback(FrameCallback callback) {
+    return binding().scheduler().scheduleFrameCallback(std::move(callback));
+}
+inline void cancelFrameCallbackWithId(int64_t id) {
+    binding().scheduler().cancelFrameCallbackWithId(id);
+}
+inline AssetBundle& rootBundle() {
+    return binding().assets();
+}
+inline double devicePixelRatio() {
+    return binding().devicePixelRatio();
+}
+
+} // namespace toolkit

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "toolkit/pointer_event.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit::headless {
+
+// One scripted contact change: at virtual time `time` seconds, `phase` at logical (x, y).
+struct ScriptedPointer {
+    double time = 0.0;
+    PointerPhase phase = PointerPhase::down;
+    Offset position;
+    PointerDeviceKind kind = PointerDeviceKind::mouse;
+    int64_t device = 0;
+    friend bool operator==(const ScriptedPointer& a, const ScriptedPointer& b) = default;
+};
+
+// Parses a pointer script: one event per line, "TIME PHASE X Y [mouse|touch [DEVICE]]", where TIME is
+// seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. Blank lines and text
+// after '#' are ignored. On error returns nullopt and sets `error` to "line N: reason".
+std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text, std::string* error);
+
+} // namespace toolkit::headless

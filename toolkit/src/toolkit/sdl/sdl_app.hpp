@@ -1,0 +1,77 @@
+#pragma once
+
+#include "toolkit/binding.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace toolkit::sdl {
+
+enum class FramePacing {
+    vsync, // presenting waits for the display refresh
+    timer, // presenting returns at once; a timer paces frames at the refresh rate
+};
+
+struct SdlConfig {
+    std::string initialTitle = "Wendo"; // until the application sets its own
+    Size initialSize{1280.0, 720.0};    // logical; shrunk to fit the display
+    std::filesystem::path assetBase;    // folder holding "assets/"; empty: next to the executable
+    bool allowVsync = true;             // false forces timer pacing
+};
+
+struct SdlStats {
+    int64_t framesPresented = 0;
+    int64_t eventsPumped = 0;
+    int64_t texturesUploaded = 0;
+};
+
+// A resizable high-DPI SDL window running the toolkit. Construction initialises SDL and opens the window
+// (throws std::runtime_error with SDL's reason on failure); run() drives the event loop until the window
+// is closed or requestQuit() is called; destruction tears down the widget tree, then SDL. F11 and
+// Alt+Enter toggle desktop fullscreen.
+class SdlApp final : private Compositor {
+public:
+    explicit SdlApp(SdlConfig config = {});
+    ~SdlApp() override;
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    Binding& binding() { return _binding; }
+
+    // Mounts `root` and loops until quit. Returns 0.
+    int run(WidgetPtr root);
+    // Thread-safe; run() returns after the current iteration.
+    void requestQuit();
+
+    FramePacing pacing() const { return _pacing; }
+    double refreshRate() const { return _refreshRate; }
+    SdlStats stats() const { return _stats; }
+    // Called on the UI thread after every present, with the count of frames presented so far.
+    void setPresentListener(std::function<void(int64_t)> listener) { _presentListener = std::move(listener); }
+
+private:
+    struct Native;
+    void textureFrameReady(const textures::Texture& texture) override;
+    void composite(const LayerTree& layers, const WindowMetrics& metrics) override;
+    void setTitle(const std::string& title) override;
+    void updateMetrics();
+    void detectPacing();
+    bool pumpEvents(int timeoutMs);
+    void handleEvent(const void* event);
+    void toggleFullscreen();
+
+    SdlConfig _config;
+    std::unique_ptr<Native> _native;
+    Binding _binding;
+    FramePacing _pacing = FramePacing::timer;
+    double _refreshRate = 60.0;
+    std::atomic<bool> _quit{false};
+    SdlStats _stats;
+    std::function<void(int64_t)> _presentListener;
+};
+
+} // namespace toolkit::sdl
