@@ -1,0 +1,97 @@
+#pragma once
+
+// One frame's drawing, recorded on the UI thread and rasterised at the end of the frame, band by
+// band on worker threads. Every command carries everything it needs (matrix, outline, paint, clip)
+// and its bounds in device pixels, so a band skips what misses its rows. The outlines and patterns
+// the commands point at are kept alive by the list until it is reset.
+
+#include "path_geometry.hpp"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvo::render {
+
+// Half-open pixel box, already cut to the target.
+struct DeviceBox {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The device box covering `bounds` (in user space) under `matrix`, grown by `margin` device pixels
+// and cut to width x height.
+DeviceBox deviceBox(const Bounds& bounds, const cairo_matrix_t& matrix, double margin, int32_t width,
+                    int32_t height);
+DeviceBox intersect(const DeviceBox& a, const DeviceBox& b);
+
+struct PaintSnapshot {
+    // A gradient (held by the display list while recorded), or null for the solid colour below.
+    cairo_pattern_t* pattern = nullptr;
+    double red = 0, green = 0, blue = 0, alpha = 0; // straight alpha
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    bool stroke = false;
+    cairo_fill_rule_t fillRule = CAIRO_FILL_RULE_WINDING;
+    double thickness = 1;
+    cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+    cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+};
+
+// Clips nest: a clip applies its parent's first.
+struct ClipEntry {
+    cairo_matrix_t matrix;
+    const PathGeometry* path = nullptr;
+    int32_t parent = -1;
+    DeviceBox box; // what survives this clip and its parents
+};
+
+struct DrawCommand {
+    cairo_matrix_t matrix;
+    const PathGeometry* path = nullptr;
+    PaintSnapshot paint;
+    int32_t clip = -1;
+    DeviceBox box;
+};
+
+class DisplayList {
+public:
+    DisplayList() = default;
+    DisplayList(const DisplayList&) = delete;
+    DisplayList& operator=(const DisplayList&) = delete;
+    ~DisplayList() { reset(); }
+
+    // Empties the list and drops what it kept alive; the storage is kept for the next frame.
+    void reset();
+
+    void setClear(uint32_t argb) {
+        _hasClear = true;
+        _clearColor = argb;
+    }
+    bool hasClear() const { return _hasClear; }
+    uint32_t clearColor() const { return _clearColor; }
+
+    int32_t addClip(const ClipEntry& clip) {
+        _clips.push_back(clip);
+        return static_cast<int32_t>(_clips.size() - 1);
+    }
+    void addDraw(const DrawCommand& command) { _draws.push_back(command); }
+
+    // Keeps an outline or a pattern alive until reset.
+    void retain(std::shared_ptr<const PathGeometry> path) { _paths.push_back(std::move(path)); }
+    void retain(cairo_pattern_t* pattern) { _patterns.push_back(cairo_pattern_reference(pattern)); }
+
+    const std::vector<DrawCommand>& draws() const { return _draws; }
+    const std::vector<ClipEntry>& clips() const { return _clips; }
+
+private:
+    bool _hasClear = false;
+    uint32_t _clearColor = 0;
+    std::vector<DrawCommand> _draws;
+    std::vector<ClipEntry> _clips;
+    std::vector<std::shared_ptr<const PathGeometry>> _paths;
+    std::vector<cairo_pattern_t*> _patterns;
+};
+
+} // namespace orvo::render

@@ -1,0 +1,65 @@
+#pragma once
+
+// An outline in Cairo's own path layout, so that drawing it is one cairo_append_path with no
+// conversion. Quadratic segments are raised to cubics on the way in. The control-point hull is kept
+// up to date, which bounds the outline (curves never leave the hull of their control points).
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace orvo::render {
+
+struct Bounds {
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+
+    bool empty() const { return !(minX <= maxX && minY <= maxY); }
+    void add(double x, double y) {
+        minX = x < minX ? x : minX;
+        minY = y < minY ? y : minY;
+        maxX = x > maxX ? x : maxX;
+        maxY = y > maxY ? y : maxY;
+    }
+};
+
+class PathGeometry {
+public:
+    void clear();
+    void reserve(size_t dataCount) { _data.reserve(dataCount); }
+
+    // A segment without a current point starts a new sub-path at its first point, as Cairo does.
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    void quadTo(double cx, double cy, double x, double y);
+    void cubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
+    void close();
+
+    // Appends `other`'s outline with every point mapped through `matrix`.
+    void append(const PathGeometry& other, const cairo_matrix_t& matrix);
+
+    // Cairo's view of the outline; valid until the next change.
+    cairo_path_t view() const;
+
+    const Bounds& bounds() const { return _bounds; }
+    // Move, line, curve and close commands, in the order given.
+    size_t commandCount() const { return _commands; }
+    bool empty() const { return _commands == 0; }
+
+private:
+    void header(cairo_path_data_type_t type, int length);
+    void point(double x, double y);
+
+    std::vector<cairo_path_data_t> _data;
+    Bounds _bounds;
+    size_t _commands = 0;
+    bool _hasCurrent = false;
+    double _currentX = 0, _currentY = 0;
+    double _startX = 0, _startY = 0;
+};
+
+} // namespace orvo::render

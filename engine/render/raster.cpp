@@ -1,0 +1,196 @@
+#include "raster.hpp"
+
+#include "color.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace orvo::render {
+
+namespace {
+
+// Rows per cost bucket; band edges fall on bucket edges, so that they stay put from one frame to
+// the next when the picture barely changes, and the band surfaces can be kept.
+constexpr int32_t bucketRows = 16;
+
+// Relative cost of a command: a fixed part (path set-up, paint set-up) and a part per covered
+// row (scan conversion and compositing, which grows with the width).
+constexpr double commandCost = 64.0;
+double rowCost(const DeviceBox& box) {
+    return 1.0 + (box.x1 - box.x0) / 32.0;
+}
+
+} // namespace
+
+void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb) {
+    const uint32_t pixel = premultiplied(argb);
+    for (int32_t y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(surface.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * surface.stride);
+        std::fill(row, row + surface.width, pixel);
+    }
+}
+
+CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings) : _cr(cr) {
+    assert(cr != nullptr);
+    cairo_set_antialias(cr, settings.antialias);
+    cairo_set_tolerance(cr, settings.tolerance);
+}
+
+void CommandExecutor::resetClip() {
+    _clip = -1;
+}
+
+void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t index) {
+    const ClipEntry& clip = clips[static_cast<size_t>(index)];
+    if (clip.parent >= 0) {
+        applyClip(clips, clip.parent);
+    }
+    cairo_set_matrix(_cr, &clip.matrix);
+    cairo_new_path(_cr);
+    const cairo_path_t path = clip.path->view();
+    cairo_append_path(_cr, &path);
+    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(_cr);
+}
+
+void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
+    assert(command.path != nullptr);
+    if (command.clip != _clip) {
+        cairo_reset_clip(_cr);
+        if (command.clip >= 0) {
+            applyClip(clips, command.clip);
+        }
+        _clip = command.clip;
+    }
+    cairo_set_matrix(_cr, &command.matrix);
+    cairo_new_path(_cr);
+    const cairo_path_t path = command.path->view();
+    cairo_append_path(_cr, &path);
+    const PaintSnapshot& paint = command.paint;
+    if (paint.pattern != nullptr) {
+        cairo_set_source(_cr, paint.pattern);
+    } else {
+        cairo_set_source_rgba(_cr, paint.red, paint.green, paint.blue, paint.alpha);
+    }
+    cairo_set_operator(_cr, paint.op);
+    if (paint.stroke) {
+        cairo_set_line_width(_cr, paint.thickness);
+        cairo_set_line_cap(_cr, paint.cap);
+        cairo_set_line_join(_cr, paint.join);
+        cairo_stroke(_cr);
+    } else {
+        cairo_set_fill_rule(_cr, paint.fillRule);
+        cairo_fill(_cr);
+    }
+}
+
+BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads - 1 : 0) {
+    _bands.resize(threads > 1 ? threads : 1);
+}
+
+BandRasterizer::~BandRasterizer() {
+    for (Band& band : _bands) {
+        if (band.cr != nullptr) {
+            cairo_destroy(band.cr);
+            cairo_surface_destroy(band.surface);
+        }
+    }
+}
+
+// Splits the rows so that each band gets about the same estimated cost. The per-bucket cost is
+// accumulated with a difference array: O(1) per command.
+void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
+    const int32_t buckets = (target.height + bucketRows - 1) / bucketRows;
+    _rowCost.assign(static_cast<size_t>(buckets) + 1, 0.0);
+    for (const DrawCommand& command : list.draws()) {
+        const int32_t b0 = command.box.y0 / bucketRows;
+        const int32_t b1 = (command.box.y1 + bucketRows - 1) / bucketRows;
+        const double rate = commandCost / (b1 - b0) + bucketRows * rowCost(command.box);
+        _rowCost[static_cast<size_t>(b0)] += rate;
+        _rowCost[static_cast<size_t>(b1)] -= rate;
+    }
+    double total = 0;
+    double running = 0;
+    for (int32_t b = 0; b < buckets; ++b) {
+        running += _rowCost[static_cast<size_t>(b)];
+        _rowCost[static_cast<size_t>(b)] = running + 1.0; // every row costs something (the clear)
+        total += _rowCost[static_cast<size_t>(b)];
+    }
+    const size_t bands = _bands.size();
+    _splits.assign(bands + 1, target.height);
+    _splits[0] = 0;
+    double accumulated = 0;
+    size_t next = 1;
+    for (int32_t b = 0; b < buckets && next < bands; ++b) {
+        accumulated += _rowCost[static_cast<size_t>(b)];
+        if (accumulated >= total * static_cast<double>(next) / static_cast<double>(bands)) {
+            _splits[next++] = std::min(target.height, (b + 1) * bucketRows);
+        }
+    }
+}
+
+void BandRasterizer::prepareBand(Band& band, const Surface& target, int32_t y0, int32_t y1) {
+    if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1) {
+        return;
+    }
+    if (band.cr != nullptr) {
+        cairo_destroy(band.cr);
+        cairo_surface_destroy(band.surface);
+        band.cr = nullptr;
+        band.surface = nullptr;
+    }
+    band.target = target;
+    band.y0 = y0;
+    band.y1 = y1;
+    if (y0 >= y1) {
+        return;
+    }
+    unsigned char* rows =
+        reinterpret_cast<unsigned char*>(target.pixels) + static_cast<ptrdiff_t>(y0) * target.stride;
+    band.surface =
+        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, target.width, y1 - y0, target.stride);
+    // The band draws in the target's coordinates; its rows start at y0.
+    cairo_surface_set_device_offset(band.surface, 0, -y0);
+    band.cr = cairo_create(band.surface);
+}
+
+void BandRasterizer::bandTask(void* self, unsigned index) {
+    static_cast<BandRasterizer*>(self)->rasterizeBand(index);
+}
+
+void BandRasterizer::rasterizeBand(unsigned index) {
+    Band& band = _bands[index];
+    if (band.cr == nullptr) {
+        return;
+    }
+    const DisplayList& list = *_list;
+    if (list.hasClear()) {
+        fillRows(band.target, band.y0, band.y1, list.clearColor());
+    }
+    cairo_reset_clip(band.cr);
+    CommandExecutor executor(band.cr, _settings);
+    for (const DrawCommand& command : list.draws()) {
+        if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
+            continue;
+        }
+        executor.execute(list.clips(), command);
+    }
+    assert(cairo_status(band.cr) == CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(band.surface);
+}
+
+void BandRasterizer::rasterize(const DisplayList& list, const Surface& target,
+                               const RasterSettings& settings) {
+    assert(target.pixels != nullptr && target.width > 0 && target.height > 0);
+    splitRows(list, target);
+    for (size_t i = 0; i < _bands.size(); ++i) {
+        prepareBand(_bands[i], target, _splits[i], _splits[i + 1]);
+    }
+    _list = &list;
+    _settings = settings;
+    _pool.run(static_cast<unsigned>(_bands.size()), &BandRasterizer::bandTask, this);
+    _list = nullptr;
+}
+
+} // namespace orvo::render

@@ -1,0 +1,227 @@
+#include "renderer.hpp"
+
+#include "blend_mode.hpp"
+#include "color.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <thread>
+
+namespace orvo::render {
+
+namespace {
+
+bool invertible(const cairo_matrix_t& m) {
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+cairo_line_cap_t cairoCap(model::StrokeCap cap) {
+    switch (cap) {
+    case model::StrokeCap::butt:
+        return CAIRO_LINE_CAP_BUTT;
+    case model::StrokeCap::round:
+        return CAIRO_LINE_CAP_ROUND;
+    case model::StrokeCap::square:
+        return CAIRO_LINE_CAP_SQUARE;
+    }
+    return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t cairoJoin(model::StrokeJoin join) {
+    switch (join) {
+    case model::StrokeJoin::miter:
+        return CAIRO_LINE_JOIN_MITER;
+    case model::StrokeJoin::round:
+        return CAIRO_LINE_JOIN_ROUND;
+    case model::StrokeJoin::bevel:
+        return CAIRO_LINE_JOIN_BEVEL;
+    }
+    return CAIRO_LINE_JOIN_MITER;
+}
+
+// How far a stroke can reach beyond its outline's control points, in user units.
+double strokeReach(const PaintSnapshot& paint) {
+    double factor = 0.5;
+    if (paint.join == CAIRO_LINE_JOIN_MITER) {
+        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
+    }
+    if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
+        factor = std::max(factor, M_SQRT2 * 0.5);
+    }
+    return paint.thickness * factor;
+}
+
+// The largest factor by which `m` stretches a length.
+double maxScale(const cairo_matrix_t& m) {
+    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+} // namespace
+
+PaintSnapshot snapshot(const PaintState& paint) {
+    PaintSnapshot out;
+    const Rgba rgba = toRgba(paint.color);
+    out.red = rgba.red;
+    out.green = rgba.green;
+    out.blue = rgba.blue;
+    out.alpha = rgba.alpha;
+    out.op = cairoOperator(paint.blendMode);
+    out.stroke = paint.style == PaintStyle::stroke;
+    out.thickness = paint.thickness;
+    out.cap = cairoCap(paint.cap);
+    out.join = cairoJoin(paint.join);
+    return out;
+}
+
+Renderer::Renderer(const RendererOptions& options) : _options(options) {
+    cairo_matrix_init_identity(&_state.matrix);
+    if (_options.mode == RasterMode::banded) {
+        unsigned threads = _options.threads;
+        if (threads == 0) {
+            threads = std::max(1u, std::thread::hardware_concurrency());
+        }
+        _rasterizer = std::make_unique<BandRasterizer>(threads);
+    }
+}
+
+Renderer::~Renderer() {
+    _executor.reset();
+    if (_directCr != nullptr) {
+        cairo_destroy(_directCr);
+        cairo_surface_destroy(_directSurface);
+    }
+}
+
+void Renderer::directTarget() {
+    if (_directCr != nullptr && _directFor == _target) {
+        return;
+    }
+    _executor.reset();
+    if (_directCr != nullptr) {
+        cairo_destroy(_directCr);
+        cairo_surface_destroy(_directSurface);
+    }
+    _directFor = _target;
+    _directSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_target.pixels),
+                                                         CAIRO_FORMAT_ARGB32, _target.width, _target.height,
+                                                         _target.stride);
+    _directCr = cairo_create(_directSurface);
+    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster);
+}
+
+void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor) {
+    _list.reset();
+    _stack.clear();
+    cairo_matrix_init_identity(&_state.matrix);
+    _state.clip = -1;
+    _hasTarget = target != nullptr && target->pixels != nullptr && target->width > 0 && target->height > 0;
+    _target = _hasTarget ? *target : Surface{};
+    _state.clipBox = DeviceBox{0, 0, _target.width, _target.height};
+    if (!_hasTarget) {
+        return;
+    }
+    if (_options.mode == RasterMode::direct) {
+        directTarget();
+        cairo_reset_clip(_directCr);
+        _executor->resetClip();
+        if (clear) {
+            fillRows(_target, 0, _target.height, clearColor);
+            cairo_surface_mark_dirty(_directSurface);
+        }
+    } else if (clear) {
+        _list.setClear(clearColor);
+    }
+}
+
+void Renderer::endFrame() {
+    if (_hasTarget) {
+        if (_options.mode == RasterMode::banded) {
+            _rasterizer->rasterize(_list, _target, _options.raster);
+        } else {
+            cairo_surface_flush(_directSurface);
+        }
+    }
+    _list.reset();
+    _stack.clear();
+}
+
+void Renderer::save() {
+    _stack.push_back(_state);
+}
+
+void Renderer::restore() {
+    if (_stack.empty()) {
+        return;
+    }
+    _state = _stack.back();
+    _stack.pop_back();
+}
+
+void Renderer::transform(const cairo_matrix_t& m) {
+    cairo_matrix_multiply(&_state.matrix, &m, &_state.matrix);
+}
+
+void Renderer::draw(const std::shared_ptr<const PathGeometry>& path, const PaintSnapshot& paint,
+                    const cairo_matrix_t* local) {
+    if (!_hasTarget || path == nullptr || path->empty() || _state.clipBox.empty()) {
+        return;
+    }
+    if (paint.pattern == nullptr && !(paint.alpha > 0)) {
+        return; // fully transparent: no blend mode changes the target under zero coverage
+    }
+    if (paint.stroke && !(paint.thickness > 0 && std::isfinite(paint.thickness))) {
+        return;
+    }
+    DrawCommand command;
+    command.matrix = _state.matrix;
+    if (local != nullptr) {
+        cairo_matrix_multiply(&command.matrix, local, &_state.matrix);
+    }
+    if (!invertible(command.matrix)) {
+        return;
+    }
+    const double margin = 1.0 + (paint.stroke ? strokeReach(paint) * maxScale(command.matrix) : 0.0);
+    command.box = intersect(deviceBox(path->bounds(), command.matrix, margin, _target.width, _target.height),
+                            _state.clipBox);
+    if (command.box.empty()) {
+        return;
+    }
+    command.path = path.get();
+    command.paint = paint;
+    command.clip = _state.clip;
+    if (_options.mode == RasterMode::direct) {
+        _executor->execute(_list.clips(), command);
+        return;
+    }
+    _list.retain(path);
+    if (paint.pattern != nullptr) {
+        _list.retain(paint.pattern);
+    }
+    _list.addDraw(command);
+}
+
+void Renderer::clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local) {
+    if (!_hasTarget) {
+        return;
+    }
+    ClipEntry entry;
+    entry.matrix = _state.matrix;
+    if (local != nullptr) {
+        cairo_matrix_multiply(&entry.matrix, local, &_state.matrix);
+    }
+    if (path == nullptr || path->empty() || !invertible(entry.matrix)) {
+        _state.clipBox = DeviceBox{}; // clipped to nothing
+        return;
+    }
+    entry.path = path.get();
+    entry.parent = _state.clip;
+    entry.box = intersect(deviceBox(path->bounds(), entry.matrix, 1.0, _target.width, _target.height),
+                          _state.clipBox);
+    _list.retain(path);
+    _state.clip = _list.addClip(entry);
+    _state.clipBox = entry.box;
+}
+
+} // namespace orvo::render

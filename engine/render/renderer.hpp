@@ -1,0 +1,93 @@
+#pragma once
+
+// The drawing surface of a frame: a transform stack and a clip stack over a target. In banded mode
+// (the default) drawing records into a display list that endFrame rasterises on worker threads; in
+// direct mode every draw goes straight to one Cairo context on the calling thread. Both give the
+// same pixels (up to anti-aliasing noise at band edges).
+//
+// Without a target every call is accepted and draws nothing.
+
+#include "display_list.hpp"
+#include "raster.hpp"
+#include "render_paint.hpp"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvo::render {
+
+enum class RasterMode : uint8_t { direct, banded };
+
+struct RendererOptions {
+    RasterMode mode = RasterMode::banded;
+    unsigned threads = 0; // banded mode; 0: one per core
+    RasterSettings raster = fastRaster();
+
+    // The setting the engine draws with (see the benchmark notes in docs/architecture.md).
+    static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_GOOD, 0.25}; }
+};
+
+// A paint as drawn: the game's paint state turned into Cairo terms.
+PaintSnapshot snapshot(const PaintState& paint);
+
+class Renderer {
+public:
+    explicit Renderer(const RendererOptions& options = RendererOptions{});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Starts a frame on `target` (null: no target, nothing is drawn), optionally filling it first.
+    // The transform and clip stacks start empty.
+    void beginFrame(const Surface* target, bool clear, uint32_t clearColor);
+    // Finishes the frame: every recorded command is in the target's pixels when this returns.
+    void endFrame();
+    bool hasTarget() const { return _hasTarget; }
+    const Surface& target() const { return _target; }
+
+    void save();
+    // A restore without a matching save is ignored.
+    void restore();
+    // Concatenates `m`: it applies to what is drawn afterwards, inside the current transform.
+    void transform(const cairo_matrix_t& m);
+    const cairo_matrix_t& matrix() const { return _state.matrix; }
+
+    // Draws `path` under the current transform (then `local`, when given) with `paint`.
+    void draw(const std::shared_ptr<const PathGeometry>& path, const PaintSnapshot& paint,
+              const cairo_matrix_t* local = nullptr);
+    void drawPath(const std::shared_ptr<const PathGeometry>& path, const PaintState& paint) {
+        draw(path, snapshot(paint));
+    }
+    // Intersects the clip with `path` (non-zero rule) under the current transform and `local`;
+    // restore undoes it.
+    void clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local = nullptr);
+
+    const RendererOptions& options() const { return _options; }
+
+private:
+    struct State {
+        cairo_matrix_t matrix;
+        int32_t clip = -1;
+        DeviceBox clipBox;
+    };
+
+    void directTarget();
+
+    RendererOptions _options;
+    bool _hasTarget = false;
+    Surface _target;
+    State _state;
+    std::vector<State> _stack;
+    DisplayList _list;
+    std::unique_ptr<BandRasterizer> _rasterizer;
+    // Direct mode: one context over the whole target, kept while the target stays the same.
+    cairo_surface_t* _directSurface = nullptr;
+    cairo_t* _directCr = nullptr;
+    Surface _directFor;
+    std::unique_ptr<CommandExecutor> _executor;
+};
+
+} // namespace orvo::render

@@ -1,0 +1,248 @@
+#include "render/renderer.hpp"
+#include "test_canvas.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace orvo::render {
+namespace {
+
+using testing::TestCanvas;
+
+std::shared_ptr<const PathGeometry> rectangle(double x, double y, double w, double h) {
+    auto path = std::make_shared<PathGeometry>();
+    path->moveTo(x, y);
+    path->lineTo(x + w, y);
+    path->lineTo(x + w, y + h);
+    path->lineTo(x, y + h);
+    path->close();
+    return path;
+}
+
+std::shared_ptr<const PathGeometry> line(double x0, double y0, double x1, double y1) {
+    auto path = std::make_shared<PathGeometry>();
+    path->moveTo(x0, y0);
+    path->lineTo(x1, y1);
+    return path;
+}
+
+PaintState fill(uint32_t color, model::BlendMode blend = model::BlendMode::srcOver) {
+    PaintState paint;
+    paint.color = color;
+    paint.blendMode = static_cast<uint32_t>(blend);
+    return paint;
+}
+
+PaintState stroke(uint32_t color, float thickness, model::StrokeCap cap) {
+    PaintState paint = fill(color);
+    paint.style = PaintStyle::stroke;
+    paint.thickness = thickness;
+    paint.cap = cap;
+    return paint;
+}
+
+cairo_matrix_t translation(double x, double y) {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, x, y);
+    return m;
+}
+
+class RendererTest : public ::testing::TestWithParam<RasterMode> {
+protected:
+    Renderer& renderer() {
+        if (!_renderer) {
+            RendererOptions options;
+            options.mode = GetParam();
+            options.threads = 2;
+            _renderer = std::make_unique<Renderer>(options);
+        }
+        return *_renderer;
+    }
+
+private:
+    std::unique_ptr<Renderer> _renderer;
+};
+
+TEST_P(RendererTest, FilledSquareInsideAndNothingOutside) {
+    TestCanvas canvas(64, 64);
+    renderer().beginFrame(canvas.target(), false, 0);
+    renderer().drawPath(rectangle(16, 16, 32, 32), fill(0xFF3366CC));
+    renderer().endFrame();
+    EXPECT_EQ(canvas.pixel(32, 32), 0xFF3366CCu);
+    EXPECT_EQ(canvas.pixel(16, 16), 0xFF3366CCu);
+    EXPECT_EQ(canvas.pixel(15, 32), 0u);
+    EXPECT_EQ(canvas.pixel(48, 32), 0u);
+    EXPECT_EQ(canvas.pixel(2, 2), 0u);
+}
+
+TEST_P(RendererTest, ClearFillsPremultiplied) {
+    TestCanvas canvas(8, 8);
+    renderer().beginFrame(canvas.target(), true, 0x80FF0000);
+    renderer().endFrame();
+    EXPECT_EQ(canvas.pixel(3, 3), 0x80800000u);
+}
+
+double dodge(double b, double s) {
+    return b == 0 ? 0 : (s >= 1 ? 1 : std::min(1.0, b / (1 - s)));
+}
+
+TEST_P(RendererTest, BlendModesFollowTheirFormulas) {
+    // Opaque backdrop B, source S with alpha a: result = (1 - a) B + a f(B, S).
+    const uint32_t backdrop = 0xFF663399;
+    const uint32_t source = 0x99CC4020; // alpha 0.6
+    struct Case {
+        model::BlendMode mode;
+        double (*f)(double b, double s);
+    };
+    const Case cases[] = {
+        {model::BlendMode::srcOver, [](double, double s) { return s; }},
+        {model::BlendMode::multiply, [](double b, double s) { return b * s; }},
+        {model::BlendMode::colorDodge, &dodge},
+        {model::BlendMode::screen, [](double b, double s) { return b + s - b * s; }},
+    };
+    const double b[3] = {0x66 / 255.0, 0x33 / 255.0, 0x99 / 255.0};
+    const double s[3] = {0xCC / 255.0, 0x40 / 255.0, 0x20 / 255.0};
+    const double a = 0x99 / 255.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "blend mode " << static_cast<int>(c.mode));
+        TestCanvas canvas(16, 16);
+        renderer().beginFrame(canvas.target(), true, backdrop);
+        renderer().drawPath(rectangle(0, 0, 16, 16), fill(source, c.mode));
+        renderer().endFrame();
+        const testing::Straight got = canvas.straight(8, 8);
+        const double channels[3] = {got.red, got.green, got.blue};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(channels[i], (1 - a) * b[i] + a * c.f(b[i], s[i]), 2.5 / 255.0) << "channel " << i;
+        }
+        EXPECT_EQ(got.alpha, 1.0);
+    }
+}
+
+TEST_P(RendererTest, RoundCapsReachPastTheEndButtCapsDoNot) {
+    for (const model::StrokeCap cap :
+         {model::StrokeCap::butt, model::StrokeCap::round, model::StrokeCap::square}) {
+        SCOPED_TRACE(::testing::Message() << "cap " << static_cast<int>(cap));
+        TestCanvas canvas(64, 32);
+        renderer().beginFrame(canvas.target(), false, 0);
+        renderer().drawPath(line(16, 16, 48, 16), stroke(0xFF000000, 10, cap));
+        renderer().endFrame();
+        EXPECT_EQ(canvas.alpha(32, 16), 255u);
+        EXPECT_EQ(canvas.alpha(47, 16), 255u);
+        const bool reaches = cap != model::StrokeCap::butt;
+        EXPECT_EQ(canvas.alpha(51, 16), reaches ? 255u : 0u);
+        EXPECT_EQ(canvas.alpha(13, 16), reaches ? 255u : 0u);
+        // Round caps are round: the corner of the square cap's box stays empty.
+        EXPECT_EQ(canvas.alpha(52, 20), cap == model::StrokeCap::square ? 255u : 0u);
+    }
+}
+
+TEST_P(RendererTest, SaveRestoreIsolatesTransforms) {
+    TestCanvas canvas(64, 64);
+    renderer().beginFrame(canvas.target(), false, 0);
+    renderer().save();
+    renderer().transform(translation(32, 0));
+    renderer().drawPath(rectangle(0, 0, 8, 8), fill(0xFFFF0000));
+    renderer().restore();
+    renderer().drawPath(rectangle(0, 0, 8, 8), fill(0xFF00FF00));
+    renderer().restore(); // unmatched: ignored
+    renderer().drawPath(rectangle(0, 16, 8, 8), fill(0xFF0000FF));
+    renderer().endFrame();
+    EXPECT_EQ(canvas.pixel(36, 4), 0xFFFF0000u);
+    EXPECT_EQ(canvas.pixel(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(canvas.pixel(4, 20), 0xFF0000FFu);
+}
+
+TEST_P(RendererTest, ClipCutsUntilRestore) {
+    TestCanvas canvas(64, 64);
+    renderer().beginFrame(canvas.target(), false, 0);
+    renderer().save();
+    renderer().clip(rectangle(0, 0, 32, 64));
+    renderer().drawPath(rectangle(8, 8, 48, 16), fill(0xFFFF0000));
+    renderer().restore();
+    renderer().drawPath(rectangle(8, 40, 48, 16), fill(0xFF0000FF));
+    renderer().endFrame();
+    EXPECT_EQ(canvas.pixel(20, 16), 0xFFFF0000u);
+    EXPECT_EQ(canvas.pixel(40, 16), 0u);
+    EXPECT_EQ(canvas.pixel(40, 48), 0xFF0000FFu);
+}
+
+TEST_P(RendererTest, NoTargetDrawsNothing) {
+    renderer().beginFrame(nullptr, true, 0xFFFFFFFF);
+    renderer().save();
+    renderer().drawPath(rectangle(0, 0, 8, 8), fill(0xFF000000));
+    renderer().clip(rectangle(0, 0, 4, 4));
+    renderer().restore();
+    renderer().endFrame();
+    TestCanvas canvas(8, 8);
+    renderer().beginFrame(canvas.target(), false, 0);
+    renderer().endFrame();
+    EXPECT_EQ(canvas.pixel(4, 4), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererTest, ::testing::Values(RasterMode::direct, RasterMode::banded),
+                         [](const auto& param) {
+                             return param.param == RasterMode::direct ? "direct" : "banded";
+                         });
+
+// A busy frame drawn both ways: the bands cut shapes, blends and clips at their edges, and must
+// agree with one context over the whole target.
+TEST(BandedRaster, AgreesWithDirect) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<std::shared_ptr<const PathGeometry>> paths;
+    for (int i = 0; i < 300; ++i) {
+        auto path = std::make_shared<PathGeometry>();
+        const double cx = unit(random) * 320, cy = unit(random) * 240, r = 4 + unit(random) * 60;
+        path->moveTo(cx + r, cy);
+        path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
+        path->quadTo(cx, cy - 2 * r * unit(random), cx + r, cy);
+        path->close();
+        paths.push_back(path);
+    }
+    const auto draw = [&](RasterMode mode, unsigned threads, TestCanvas& canvas) {
+        RendererOptions options;
+        options.mode = mode;
+        options.threads = threads;
+        Renderer renderer(options);
+        std::mt19937 paints(11);
+        renderer.beginFrame(canvas.target(), true, 0xFFEEDDCC);
+        renderer.save();
+        renderer.clip(rectangle(10, 10, 300, 200));
+        for (size_t i = 0; i < paths.size(); ++i) {
+            PaintState paint = fill(0x80000000u | (paints() & 0xFFFFFF));
+            paint.blendMode = i % 3 == 0 ? 24 : (i % 3 == 1 ? 18 : 3);
+            if (i % 4 == 0) {
+                paint.style = PaintStyle::stroke;
+                paint.thickness = 3;
+            }
+            renderer.drawPath(paths[i], paint);
+        }
+        renderer.restore();
+        renderer.endFrame();
+    };
+    TestCanvas direct(320, 240), banded(320, 240);
+    draw(RasterMode::direct, 1, direct);
+    draw(RasterMode::banded, 3, banded);
+    int differing = 0;
+    int worst = 0;
+    for (size_t i = 0; i < direct.pixels().size(); ++i) {
+        const uint32_t a = direct.pixels()[i], b = banded.pixels()[i];
+        for (int shift = 0; shift < 32; shift += 8) {
+            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+        differing += a != b;
+    }
+    if (::testing::Test::HasFailure() || worst > 2) {
+        direct.writePng("banded_vs_direct_direct.png");
+        banded.writePng("banded_vs_direct_banded.png");
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LT(differing, 320 * 3); // at most a few rows' worth of edge pixels
+}
+
+} // namespace
+} // namespace orvo::render
