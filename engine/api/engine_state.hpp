@@ -5,6 +5,10 @@
 
 #include "handles.hpp"
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 namespace orvo::model {
 struct File;
 }
@@ -12,12 +16,12 @@ namespace orvo::runtime {
 class ArtboardInstance;
 class StateMachineInstance;
 class AnimationInstance;
-}
+} // namespace orvo::runtime
 namespace orvo::render {
 class RenderPath;
 class RenderPaint;
 class Renderer;
-}
+} // namespace orvo::render
 
 namespace orvo::api {
 
@@ -34,6 +38,9 @@ struct EngineState {
     HandleTable<render::RenderPath> paths{HandleKind::path};
     HandleTable<render::RenderPaint> paints{HandleKind::paint};
     HandleTable<render::Renderer> renderers{HandleKind::renderer};
+    // Handles of the animations and components of an artboard instance and of the inputs of a state
+    // machine instance, by owner handle: removed with their owner, so they turn stale with it.
+    std::unordered_map<Handle, std::vector<Handle>> parts;
 };
 
 EngineState& engineState();
@@ -48,5 +55,9 @@ struct LiveCounts {
 };
 
 LiveCounts liveCounts();
+
+// Publishes a model under a new file handle, as "loadOrvoFile" does after reading: for tests and
+// tools that build models in code.
+Handle addFile(std::shared_ptr<const model::File> file);
 
 } // namespace orvo::api

@@ -1,0 +1,116 @@
+// Files and the instances made from them: "loadOrvoFile", "deleteOrvoFile", "orvoFileArtboardNamed",
+// "orvoFileArtboardDefault", "orvoArtboardStateMachineDefault", "deleteArtboardInstance",
+// "deleteStateMachineInstance".
+
+#include "api_refs.hpp"
+#include "engine_state.hpp"
+#include "format/orvo_reader.hpp"
+#include "orvo_api.hpp"
+#include "runtime/animation_instance.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace orvo::api {
+
+namespace {
+
+Handle makeArtboard(Handle file, uint32_t index, const char* function) {
+    std::shared_ptr<const model::File> model = engineState().files.share(file, function);
+    if (model == nullptr || index >= model->artboards.size()) {
+        return 0;
+    }
+    return engineState().artboards.add(std::make_shared<runtime::ArtboardInstance>(std::move(model), index));
+}
+
+// Removes the handles of an owner's parts; they are all live (parts are never released alone).
+template <typename Table>
+void removeParts(Handle owner, Table& table, const char* function) {
+    EngineState& state = engineState();
+    const auto found = state.parts.find(owner);
+    if (found == state.parts.end()) {
+        return;
+    }
+    for (Handle part : found->second) {
+        table.remove(part, function);
+    }
+    state.parts.erase(found);
+}
+
+} // namespace
+
+Handle loadOrvoFile(const uint8_t* bytes, uint64_t length) {
+    if (bytes == nullptr || length == 0 || length > std::numeric_limits<size_t>::max()) {
+        std::fprintf(stderr, "orvo: loadOrvoFile: no bytes\n");
+        return 0;
+    }
+    format::LoadError error = format::LoadError::none;
+    std::shared_ptr<const model::File> file = format::readFile(bytes, static_cast<size_t>(length), &error);
+    if (file == nullptr) {
+        std::fprintf(stderr, "orvo: loadOrvoFile: %s\n", format::describe(error));
+        return 0;
+    }
+    return addFile(std::move(file));
+}
+
+void deleteOrvoFile(Handle file) {
+    engineState().files.remove(file, "deleteOrvoFile");
+}
+
+Handle orvoFileArtboardNamed(Handle file, const char* name) {
+    constexpr const char* kFunction = "orvoFileArtboardNamed";
+    const model::File* model = engineState().files.get(file, kFunction);
+    if (model == nullptr || name == nullptr) {
+        return 0;
+    }
+    for (size_t i = 0; i < model->artboards.size(); ++i) {
+        if (model->artboards[i].name == name) {
+            return makeArtboard(file, static_cast<uint32_t>(i), kFunction);
+        }
+    }
+    return 0;
+}
+
+Handle orvoFileArtboardDefault(Handle file) {
+    return makeArtboard(file, 0, "orvoFileArtboardDefault");
+}
+
+Handle orvoArtboardStateMachineDefault(Handle artboard) {
+    std::shared_ptr<runtime::ArtboardInstance> instance =
+        engineState().artboards.share(artboard, "orvoArtboardStateMachineDefault");
+    if (instance == nullptr || instance->model().stateMachines.empty()) {
+        return 0;
+    }
+    return engineState().machines.add(
+        std::make_shared<runtime::StateMachineInstance>(std::move(instance), 0));
+}
+
+void deleteArtboardInstance(Handle artboard) {
+    constexpr const char* kFunction = "deleteArtboardInstance";
+    EngineState& state = engineState();
+    if (!state.artboards.remove(artboard, kFunction)) {
+        return;
+    }
+    const auto found = state.parts.find(artboard);
+    if (found == state.parts.end()) {
+        return;
+    }
+    for (Handle part : found->second) {
+        if (static_cast<HandleKind>(part >> 56) == HandleKind::component) {
+            state.components.remove(part, kFunction);
+        } else {
+            state.animations.remove(part, kFunction);
+        }
+    }
+    state.parts.erase(found);
+}
+
+void deleteStateMachineInstance(Handle machine) {
+    constexpr const char* kFunction = "deleteStateMachineInstance";
+    if (engineState().machines.remove(machine, kFunction)) {
+        removeParts(machine, engineState().inputs, kFunction);
+    }
+}
+
+} // namespace orvo::api

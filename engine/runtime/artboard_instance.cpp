@@ -1,0 +1,239 @@
+#include "artboard_instance.hpp"
+
+#include <cassert>
+#include <cmath>
+
+namespace orvo::runtime {
+
+namespace {
+
+NodeState initialState(const model::Node& node) {
+    NodeState s;
+    s.x = node.x;
+    s.y = node.y;
+    s.rotation = node.rotation;
+    s.scaleX = node.scaleX;
+    s.scaleY = node.scaleY;
+    s.opacity = node.opacity;
+    s.visible = node.visible;
+    s.geometryX = node.geometry.x;
+    s.geometryY = node.geometry.y;
+    s.geometryWidth = node.geometry.width;
+    s.geometryHeight = node.geometry.height;
+    s.cornerRadius = node.geometry.cornerRadius;
+    s.fillColors.reserve(node.fills.size());
+    for (const model::Fill& fill : node.fills) {
+        s.fillColors.push_back(fill.paint.color);
+    }
+    s.strokeColors.reserve(node.strokes.size());
+    s.strokeThickness.reserve(node.strokes.size());
+    for (const model::Stroke& stroke : node.strokes) {
+        s.strokeColors.push_back(stroke.paint.color);
+        s.strokeThickness.push_back(stroke.thickness);
+    }
+    s.text = node.textRun.text;
+    s.textColor = node.textRun.color;
+    return s;
+}
+
+// Stores `value` in `field` and moves `version` on when it differs.
+template <typename T>
+void store(T& field, T value, uint32_t& version) {
+    if (!(field == value)) {
+        field = value;
+        ++version;
+    }
+}
+
+} // namespace
+
+ArtboardInstance::ArtboardInstance(std::shared_ptr<const model::File> file, uint32_t artboard)
+    : _file(std::move(file)), _model(&_file->artboards.at(artboard)), _pose(*_model), _width(_model->width),
+      _height(_model->height) {
+    _nodes.reserve(_model->nodes.size());
+    for (const model::Node& node : _model->nodes) {
+        _nodes.push_back(initialState(node));
+    }
+    updateWorld();
+}
+
+Mat2D ArtboardInstance::originShift() const {
+    if (_frameOrigin) {
+        return Mat2D::identity();
+    }
+    return Mat2D::translation(-originX() * _width, -originY() * _height);
+}
+
+Bounds ArtboardInstance::bounds() const {
+    const Mat2D shift = originShift();
+    return Bounds{shift.tx, shift.ty, shift.tx + _width, shift.ty + _height};
+}
+
+int32_t ArtboardInstance::findNode(std::string_view name) const {
+    for (size_t i = 0; i < _model->nodes.size(); ++i) {
+        if (!_model->nodes[i].name.empty() && _model->nodes[i].name == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+int32_t ArtboardInstance::findAnimation(std::string_view name) const {
+    for (size_t i = 0; i < _model->animations.size(); ++i) {
+        if (_model->animations[i].name == name) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool ArtboardInstance::setText(std::string_view name, std::string_view text) {
+    for (size_t i = 0; i < _model->nodes.size(); ++i) {
+        const model::Node& node = _model->nodes[i];
+        if (node.kind == model::NodeKind::text && !node.name.empty() && node.name == name) {
+            NodeState& state = _nodes[i];
+            if (state.text != text) {
+                state.text.assign(text);
+                ++state.textVersion;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ArtboardInstance::setFrameOrigin(bool frameOrigin) {
+    if (_frameOrigin == frameOrigin) {
+        return false;
+    }
+    _frameOrigin = frameOrigin;
+    updateWorld();
+    return true;
+}
+
+void ArtboardInstance::setComponentWorld(uint32_t node, const Mat2D& world) {
+    assert(node < _nodes.size());
+    _nodes[node].transformOverride = TransformOverride::world;
+    _nodes[node].overrideMatrix = world;
+    updateWorld();
+}
+
+void ArtboardInstance::setComponentLocalFromWorld(uint32_t node, const Mat2D& world) {
+    assert(node < _nodes.size());
+    const int32_t parent = _model->nodes[node].parent;
+    const bool hasParent = parent >= 0 && static_cast<uint32_t>(parent) < node;
+    const Mat2D parentWorld = hasParent ? _nodes[static_cast<size_t>(parent)].world : originShift();
+    Mat2D inverse;
+    if (!parentWorld.invert(&inverse)) {
+        return;
+    }
+    _nodes[node].transformOverride = TransformOverride::local;
+    _nodes[node].overrideMatrix = inverse * world;
+    updateWorld();
+}
+
+void ArtboardInstance::writeSlot(uint32_t slot) {
+    const SlotTarget& target = _pose.target(slot);
+    const SlotValue& v = _pose.value(slot);
+    using model::Property;
+    if (target.property == Property::artboardWidth) {
+        _width = v.number;
+        return;
+    }
+    if (target.property == Property::artboardHeight) {
+        _height = v.number;
+        return;
+    }
+    NodeState& n = _nodes[target.node];
+    switch (target.property) {
+    case Property::x:
+        n.x = v.number;
+        break;
+    case Property::y:
+        n.y = v.number;
+        break;
+    case Property::rotation:
+        n.rotation = v.number;
+        break;
+    case Property::scaleX:
+        n.scaleX = v.number;
+        break;
+    case Property::scaleY:
+        n.scaleY = v.number;
+        break;
+    case Property::opacity:
+        n.opacity = v.number;
+        break;
+    case Property::visible:
+        n.visible = v.number != 0;
+        break;
+    case Property::fillColor:
+        store(n.fillColors[target.paintIndex], v.color, n.paintVersion);
+        break;
+    case Property::strokeColor:
+        store(n.strokeColors[target.paintIndex], v.color, n.paintVersion);
+        break;
+    case Property::strokeThickness:
+        store(n.strokeThickness[target.paintIndex], v.number, n.paintVersion);
+        break;
+    case Property::textColor:
+        store(n.textColor, v.color, n.paintVersion);
+        break;
+    case Property::geometryX:
+        store(n.geometryX, v.number, n.geometryVersion);
+        break;
+    case Property::geometryY:
+        store(n.geometryY, v.number, n.geometryVersion);
+        break;
+    case Property::geometryWidth:
+        store(n.geometryWidth, v.number, n.geometryVersion);
+        break;
+    case Property::geometryHeight:
+        store(n.geometryHeight, v.number, n.geometryVersion);
+        break;
+    case Property::cornerRadius:
+        store(n.cornerRadius, v.number, n.geometryVersion);
+        break;
+    default:
+        break;
+    }
+}
+
+void ArtboardInstance::commitPose() {
+    for (uint32_t slot : _pose.changedSlots()) {
+        writeSlot(slot);
+    }
+    for (uint32_t node : _pose.animatedTransformNodes()) {
+        _nodes[node].transformOverride = TransformOverride::none;
+    }
+    _pose.clearChanges();
+    updateWorld();
+}
+
+void ArtboardInstance::updateWorld() {
+    const Mat2D shift = originShift();
+    for (size_t i = 0; i < _nodes.size(); ++i) {
+        NodeState& n = _nodes[i];
+        const int32_t parent = _model->nodes[i].parent;
+        // The reader guarantees parents come first; a model built in code that breaks this is drawn
+        // at the root level rather than read out of order.
+        const NodeState* p =
+            parent >= 0 && static_cast<size_t>(parent) < i ? &_nodes[static_cast<size_t>(parent)] : nullptr;
+        const Mat2D& parentWorld = p != nullptr ? p->world : shift;
+        switch (n.transformOverride) {
+        case TransformOverride::world:
+            n.world = n.overrideMatrix;
+            break;
+        case TransformOverride::local:
+            n.world = parentWorld * n.overrideMatrix;
+            break;
+        case TransformOverride::none:
+            n.world = parentWorld * Mat2D::fromTransform(n.x, n.y, n.rotation, n.scaleX, n.scaleY);
+            break;
+        }
+        n.worldOpacity = n.opacity * (p != nullptr ? p->worldOpacity : 1.0f);
+        n.shown = n.visible && (p == nullptr || p->shown);
+    }
+}
+
+} // namespace orvo::runtime
