@@ -1,0 +1,3 @@
+#include "orvo.hpp"
+
+// The handle interfaces are header-only; their one implementation lives in orvo_ffi.
