@@ -1,24 +1,239 @@
-// Placeholder drawing functions; the renderer replaces this file.
+// The drawing functions: "clear", "flush", "boundRenderer", "save", "restore", "transform",
+// "drawPath", the path and paint functions, "artboardAddToRenderPath", "artboardDraw" and
+// "stateMachineInstanceBatchAdvanceAndRender".
+//
+// One renderer serves every target: "clear" points it at a host texture and starts a frame (an
+// unknown texture id leaves it without a target, and drawing then does nothing); "flush" rasterises
+// the frame into the texture and tells the host it is ready.
+
+#include "api_refs.hpp"
+#include "engine_state.hpp"
 #include "orvo_api.hpp"
+
+#include "render/artboard_painter.hpp"
+#include "render/command_decoder.hpp"
+#include "render/render_paint.hpp"
+#include "render/render_path.hpp"
+#include "render/renderer.hpp"
+#include "render/text_layout.hpp"
+
+#include "texture_registry.hpp"
+
+#include <memory>
+#include <unordered_map>
 
 namespace orvo::api {
 
-void clear(uint64_t, uint32_t) {}
-void flush() {}
-Handle boundRenderer() { return 0; }
-void save() {}
-void restore() {}
-void transform(float, float, float, float, float, float) {}
-void drawPath(Handle, Handle) {}
-void appendCommands(const uint8_t*, uint32_t) {}
-Handle makeRenderPath() { return 0; }
-Handle makeEmptyRenderPath() { return 0; }
-void deleteRenderPath(Handle) {}
-Handle makeRenderPaint() { return 0; }
-void updatePaint(Handle, uint8_t, const uint8_t*, uint16_t) {}
-void deleteRenderPaint(Handle) {}
-void artboardAddToRenderPath(Handle, Handle, float, float, float, float, float, float) {}
-void artboardDraw(Handle, Handle) {}
-void stateMachineInstanceBatchAdvanceAndRender(const Handle*, uint64_t, float, Handle) {}
+namespace {
+
+// The path and paint functions read at most this many bytes of the caller's scratch buffer.
+constexpr size_t scratchBytes = 1024;
+
+struct RenderContext {
+    std::shared_ptr<render::Renderer> renderer = std::make_shared<render::Renderer>();
+    Handle rendererHandle = engineState().renderers.add(renderer);
+    // The texture of the open frame, and what it looked like at "clear".
+    int64_t textureId = -1;
+    render::Surface surface;
+    // Commands queued by "appendCommands" since the last "makeRenderPath".
+    render::PathGeometry pending;
+    render::ArtboardPainter painter{render::FontLibrary::shared()};
+
+    // Draw caches per artboard instance. The weak pointer tells a live instance from a new one that
+    // happens to reuse a released one's address.
+    struct CacheEntry {
+        std::weak_ptr<runtime::ArtboardInstance> owner;
+        std::unique_ptr<render::ArtboardDrawCache> cache;
+    };
+    std::unordered_map<const runtime::ArtboardInstance*, CacheEntry> caches;
+    size_t pruneAt = 64;
+};
+
+RenderContext& context() {
+    // Never destroyed, like the engine state that holds the renderer.
+    static RenderContext* shared = new RenderContext();
+    return *shared;
+}
+
+render::ArtboardDrawCache& cacheFor(const std::shared_ptr<runtime::ArtboardInstance>& artboard) {
+    RenderContext& ctx = context();
+    RenderContext::CacheEntry& entry = ctx.caches[artboard.get()];
+    if (entry.cache == nullptr || entry.owner.lock() != artboard) {
+        entry.owner = artboard;
+        entry.cache = std::make_unique<render::ArtboardDrawCache>();
+    }
+    return *entry.cache;
+}
+
+// Drops the caches of released instances once their number has doubled since the last sweep.
+void pruneCaches() {
+    RenderContext& ctx = context();
+    if (ctx.caches.size() < ctx.pruneAt) {
+        return;
+    }
+    std::erase_if(ctx.caches, [](const auto& item) { return item.second.owner.expired(); });
+    ctx.pruneAt = std::max<size_t>(64, ctx.caches.size() * 2);
+}
+
+// The renderer a drawing call names, or null (reported) for any other handle.
+render::Renderer* rendererFor(Handle renderer, const char* function) {
+    return engineState().renderers.get(renderer, function);
+}
+
+cairo_matrix_t matrix(float xx, float xy, float yx, float yy, float tx, float ty) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, xx, xy, yx, yy, tx, ty);
+    return m;
+}
+
+void drawArtboard(render::Renderer& renderer, const std::shared_ptr<runtime::ArtboardInstance>& artboard) {
+    context().painter.draw(renderer, *artboard, cacheFor(artboard));
+}
+
+} // namespace
+
+void clear(uint64_t textureId, uint32_t color) {
+    RenderContext& ctx = context();
+    if (ctx.textureId >= 0) {
+        flush(); // a frame left open is finished into its own texture first
+    }
+    const int64_t id = static_cast<int64_t>(textureId);
+    textures::Texture* texture = textures::registry().find(id);
+    if (texture == nullptr) {
+        ctx.textureId = -1;
+        ctx.renderer->beginFrame(nullptr, false, 0);
+        return;
+    }
+    ctx.textureId = id;
+    ctx.surface = render::Surface{texture->pixels.data(), texture->width, texture->height, texture->stride};
+    ctx.renderer->beginFrame(&ctx.surface, true, color);
+}
+
+void flush() {
+    RenderContext& ctx = context();
+    const int64_t id = ctx.textureId;
+    ctx.textureId = -1;
+    textures::Texture* texture = id >= 0 ? textures::registry().find(id) : nullptr;
+    if (texture == nullptr || texture->pixels.data() != ctx.surface.pixels ||
+        texture->width != ctx.surface.width || texture->height != ctx.surface.height) {
+        ctx.renderer->beginFrame(nullptr, false, 0); // its texture went away: nothing to show
+        return;
+    }
+    ctx.renderer->endFrame();
+    ctx.renderer->beginFrame(nullptr, false, 0);
+    pruneCaches();
+    textures::registry().notifyFrameReady(id);
+}
+
+Handle boundRenderer() {
+    return context().rendererHandle;
+}
+
+void save() {
+    context().renderer->save();
+}
+
+void restore() {
+    context().renderer->restore();
+}
+
+void transform(float xx, float xy, float yx, float yy, float tx, float ty) {
+    context().renderer->transform(matrix(xx, xy, yx, yy, tx, ty));
+}
+
+void drawPath(Handle path, Handle paint) {
+    EngineState& state = engineState();
+    const render::RenderPath* renderPath = state.paths.get(path, "drawPath");
+    const render::RenderPaint* renderPaint = state.paints.get(paint, "drawPath");
+    if (renderPath == nullptr || renderPaint == nullptr) {
+        return;
+    }
+    context().renderer->drawPath(renderPath->shared(), renderPaint->state);
+}
+
+void appendCommands(const uint8_t* buffer, uint32_t count) {
+    if (buffer == nullptr) {
+        return;
+    }
+    render::decodeCommands(buffer, scratchBytes, count, context().pending);
+}
+
+Handle makeRenderPath() {
+    RenderContext& ctx = context();
+    auto path = std::make_shared<render::RenderPath>(std::move(ctx.pending));
+    ctx.pending = render::PathGeometry{};
+    return engineState().paths.add(std::move(path));
+}
+
+Handle makeEmptyRenderPath() {
+    return engineState().paths.add(std::make_shared<render::RenderPath>());
+}
+
+void deleteRenderPath(Handle path) {
+    engineState().paths.remove(path, "deleteRenderPath");
+}
+
+Handle makeRenderPaint() {
+    return engineState().paints.add(std::make_shared<render::RenderPaint>());
+}
+
+void updatePaint(Handle paint, uint8_t dirty, const uint8_t* buffer, uint16_t) {
+    render::RenderPaint* renderPaint = engineState().paints.get(paint, "updatePaint");
+    if (renderPaint == nullptr || buffer == nullptr) {
+        return;
+    }
+    render::decodePaintUpdate(dirty, buffer, scratchBytes, renderPaint->state);
+}
+
+void deleteRenderPaint(Handle paint) {
+    engineState().paints.remove(paint, "deleteRenderPaint");
+}
+
+void artboardAddToRenderPath(Handle artboard, Handle path, float xx, float xy, float yx, float yy, float tx,
+                             float ty) {
+    EngineState& state = engineState();
+    std::shared_ptr<runtime::ArtboardInstance> instance =
+        state.artboards.share(artboard, "artboardAddToRenderPath");
+    render::RenderPath* renderPath = state.paths.get(path, "artboardAddToRenderPath");
+    if (instance == nullptr || renderPath == nullptr) {
+        return;
+    }
+    context().painter.addToPath(*instance, cacheFor(instance), matrix(xx, xy, yx, yy, tx, ty),
+                                renderPath->edit());
+}
+
+void artboardDraw(Handle artboard, Handle renderer) {
+    std::shared_ptr<runtime::ArtboardInstance> instance =
+        engineState().artboards.share(artboard, "artboardDraw");
+    render::Renderer* target = rendererFor(renderer, "artboardDraw");
+    if (instance == nullptr || target == nullptr) {
+        return;
+    }
+    drawArtboard(*target, instance);
+}
+
+void stateMachineInstanceBatchAdvanceAndRender(const Handle* machines, uint64_t count, float seconds,
+                                               Handle renderer) {
+    if (machines == nullptr) {
+        return;
+    }
+    const char* function = "stateMachineInstanceBatchAdvanceAndRender";
+    render::Renderer* target = rendererFor(renderer, function);
+    for (uint64_t i = 0; i < count; ++i) {
+        runtime::StateMachineInstance* machine = engineState().machines.get(machines[i], function);
+        if (machine == nullptr) {
+            continue;
+        }
+        machine->advance(seconds);
+        if (target == nullptr) {
+            continue;
+        }
+        const std::shared_ptr<runtime::ArtboardInstance>& artboard = machine->sharedArtboard();
+        target->save();
+        target->transform(render::toCairo(artboard->renderTransform()));
+        drawArtboard(*target, artboard);
+        target->restore();
+    }
+}
 
 } // namespace orvo::api

@@ -1,0 +1,243 @@
+#include "artboard_painter.hpp"
+
+#include "blend_mode.hpp"
+#include "color.hpp"
+#include "outline.hpp"
+#include "text_layout.hpp"
+
+#include <cassert>
+#include <cmath>
+
+namespace orvo::render {
+
+namespace {
+
+void rebuildGradient(const model::Paint& paint, double opacity, cairo_pattern_t** pattern) {
+    if (*pattern != nullptr) {
+        cairo_pattern_destroy(*pattern);
+    }
+    if (paint.kind == model::PaintKind::linearGradient) {
+        *pattern = cairo_pattern_create_linear(paint.start.x, paint.start.y, paint.end.x, paint.end.y);
+    } else {
+        const double radius = std::hypot(paint.end.x - paint.start.x, paint.end.y - paint.start.y);
+        *pattern = cairo_pattern_create_radial(paint.start.x, paint.start.y, 0, paint.start.x, paint.start.y,
+                                               radius);
+    }
+    for (const model::GradientStop& stop : paint.stops) {
+        const Rgba c = toRgba(stop.color, opacity);
+        cairo_pattern_add_color_stop_rgba(*pattern, stop.position, c.red, c.green, c.blue, c.alpha);
+    }
+    cairo_pattern_set_extend(*pattern, CAIRO_EXTEND_PAD);
+}
+
+// The paint as drawn: `solid` is the instance's current colour for solid paints.
+PaintSnapshot paintOf(const model::Paint& paint, model::Color solid, double nodeOpacity,
+                      cairo_pattern_t** pattern, double* patternOpacity) {
+    PaintSnapshot out;
+    out.op = cairoOperator(static_cast<uint32_t>(paint.blendMode));
+    const double opacity = nodeOpacity * paint.opacity;
+    if (paint.kind == model::PaintKind::solid) {
+        const Rgba c = toRgba(solid, opacity);
+        out.red = c.red;
+        out.green = c.green;
+        out.blue = c.blue;
+        out.alpha = c.alpha;
+        return out;
+    }
+    if (*pattern == nullptr || *patternOpacity != opacity) {
+        rebuildGradient(paint, opacity, pattern);
+        *patternOpacity = opacity;
+    }
+    out.pattern = *pattern;
+    return out;
+}
+
+cairo_line_cap_t capOf(model::StrokeCap cap) {
+    return cap == model::StrokeCap::round    ? CAIRO_LINE_CAP_ROUND
+           : cap == model::StrokeCap::square ? CAIRO_LINE_CAP_SQUARE
+                                             : CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t joinOf(model::StrokeJoin join) {
+    return join == model::StrokeJoin::round   ? CAIRO_LINE_JOIN_ROUND
+           : join == model::StrokeJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                              : CAIRO_LINE_JOIN_MITER;
+}
+
+// A cached outline ready to be rebuilt: the same storage when no frame holds it any more.
+PathGeometry& writable(std::shared_ptr<PathGeometry>& outline) {
+    if (outline == nullptr || outline.use_count() > 1) {
+        outline = std::make_shared<PathGeometry>();
+    }
+    return *outline;
+}
+
+} // namespace
+
+cairo_matrix_t toCairo(const runtime::Mat2D& m) {
+    cairo_matrix_t out;
+    cairo_matrix_init(&out, m.xx, m.xy, m.yx, m.yy, m.tx, m.ty);
+    return out;
+}
+
+ArtboardDrawCache::~ArtboardDrawCache() {
+    for (NodeCache& node : _nodes) {
+        for (Gradient& gradient : node.gradients) {
+            if (gradient.pattern != nullptr) {
+                cairo_pattern_destroy(gradient.pattern);
+            }
+        }
+    }
+}
+
+ArtboardPainter::ArtboardPainter(FontLibrary& fonts) : _fonts(fonts) {}
+
+void ArtboardPainter::bind(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache) {
+    if (cache._instance == &artboard && cache._nodes.size() == artboard.nodeCount()) {
+        return;
+    }
+    for (ArtboardDrawCache::NodeCache& node : cache._nodes) {
+        for (ArtboardDrawCache::Gradient& gradient : node.gradients) {
+            if (gradient.pattern != nullptr) {
+                cairo_pattern_destroy(gradient.pattern);
+            }
+        }
+    }
+    cache._instance = &artboard;
+    cache._nodes.assign(artboard.nodeCount(), ArtboardDrawCache::NodeCache{});
+    for (size_t i = 0; i < artboard.nodeCount(); ++i) {
+        const model::Node& node = artboard.modelNode(i);
+        cache._nodes[i].gradients.resize(node.fills.size() + node.strokes.size());
+    }
+    cache._clip.reset();
+}
+
+const PathGeometry& ArtboardPainter::outline(const runtime::ArtboardInstance& artboard, size_t index,
+                                             ArtboardDrawCache& cache) {
+    ArtboardDrawCache::NodeCache& node = cache._nodes[index];
+    const runtime::NodeState& state = artboard.node(index);
+    const model::Node& model = artboard.modelNode(index);
+    if (model.kind == model::NodeKind::text) {
+        if (node.outline == nullptr || node.textVersion != state.textVersion) {
+            _fonts.layout(model.textRun, state.text, writable(node.outline));
+            node.textVersion = state.textVersion;
+        }
+    } else if (node.outline == nullptr || node.geometryVersion != state.geometryVersion) {
+        buildOutline(model.geometry, state, writable(node.outline));
+        node.geometryVersion = state.geometryVersion;
+    }
+    return *node.outline;
+}
+
+void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
+                                ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world) {
+    const double opacity = state.worldOpacity;
+    for (size_t i = 0; i < node.fills.size(); ++i) {
+        const model::Fill& fill = node.fills[i];
+        ArtboardDrawCache::Gradient& gradient = cache.gradients[i];
+        const model::Color color = i < state.fillColors.size() ? state.fillColors[i] : fill.paint.color;
+        PaintSnapshot paint = paintOf(fill.paint, color, opacity, &gradient.pattern, &gradient.opacity);
+        paint.fillRule =
+            fill.rule == model::FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+        renderer.draw(cache.outline, paint, &world);
+    }
+    for (size_t i = 0; i < node.strokes.size(); ++i) {
+        const model::Stroke& stroke = node.strokes[i];
+        ArtboardDrawCache::Gradient& gradient = cache.gradients[node.fills.size() + i];
+        const model::Color color = i < state.strokeColors.size() ? state.strokeColors[i] : stroke.paint.color;
+        PaintSnapshot paint = paintOf(stroke.paint, color, opacity, &gradient.pattern, &gradient.opacity);
+        paint.stroke = true;
+        paint.thickness = i < state.strokeThickness.size() ? state.strokeThickness[i] : stroke.thickness;
+        paint.cap = capOf(stroke.cap);
+        paint.join = joinOf(stroke.join);
+        renderer.draw(cache.outline, paint, &world);
+    }
+}
+
+void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
+                               ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world) {
+    const model::TextRun& run = node.textRun;
+    if (run.hasOutline && run.outlineThickness > 0) {
+        PaintSnapshot outline;
+        const Rgba c = toRgba(run.outlineColor, state.worldOpacity);
+        outline.red = c.red;
+        outline.green = c.green;
+        outline.blue = c.blue;
+        outline.alpha = c.alpha;
+        outline.stroke = true;
+        outline.thickness = run.outlineThickness;
+        outline.cap = CAIRO_LINE_CAP_ROUND;
+        outline.join = CAIRO_LINE_JOIN_ROUND;
+        renderer.draw(cache.outline, outline, &world);
+    }
+    PaintSnapshot fill;
+    const Rgba c = toRgba(state.textColor, state.worldOpacity);
+    fill.red = c.red;
+    fill.green = c.green;
+    fill.blue = c.blue;
+    fill.alpha = c.alpha;
+    renderer.draw(cache.outline, fill, &world);
+}
+
+void ArtboardPainter::clip(Renderer& renderer, const runtime::ArtboardInstance& artboard,
+                           ArtboardDrawCache& cache) {
+    const runtime::Bounds bounds = artboard.bounds();
+    if (cache._clip == nullptr || bounds.minX != cache._clipBounds.minX ||
+        bounds.minY != cache._clipBounds.minY || bounds.maxX != cache._clipBounds.maxX ||
+        bounds.maxY != cache._clipBounds.maxY) {
+        PathGeometry& box = writable(cache._clip);
+        box.clear();
+        box.moveTo(bounds.minX, bounds.minY);
+        box.lineTo(bounds.maxX, bounds.minY);
+        box.lineTo(bounds.maxX, bounds.maxY);
+        box.lineTo(bounds.minX, bounds.maxY);
+        box.close();
+        cache._clipBounds = bounds;
+    }
+    renderer.clip(cache._clip);
+}
+
+void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& artboard,
+                           ArtboardDrawCache& cache) {
+    if (!renderer.hasTarget()) {
+        return;
+    }
+    bind(artboard, cache);
+    renderer.save();
+    if (artboard.clip()) {
+        clip(renderer, artboard, cache);
+    }
+    for (size_t i = 0; i < artboard.nodeCount(); ++i) {
+        const runtime::NodeState& state = artboard.node(i);
+        const model::Node& node = artboard.modelNode(i);
+        if (!state.shown || !(state.worldOpacity > 0) || node.kind == model::NodeKind::group) {
+            continue;
+        }
+        outline(artboard, i, cache);
+        const cairo_matrix_t world = toCairo(state.world);
+        if (node.kind == model::NodeKind::shape) {
+            drawShape(renderer, node, state, cache._nodes[i], world);
+        } else {
+            drawText(renderer, node, state, cache._nodes[i], world);
+        }
+    }
+    renderer.restore();
+}
+
+void ArtboardPainter::addToPath(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache,
+                                const cairo_matrix_t& transform, PathGeometry& out) {
+    bind(artboard, cache);
+    for (size_t i = 0; i < artboard.nodeCount(); ++i) {
+        const runtime::NodeState& state = artboard.node(i);
+        if (!state.shown || !(state.worldOpacity > 0) ||
+            artboard.modelNode(i).kind != model::NodeKind::shape) {
+            continue;
+        }
+        const cairo_matrix_t world = toCairo(state.world);
+        cairo_matrix_t matrix;
+        cairo_matrix_multiply(&matrix, &world, &transform);
+        out.append(outline(artboard, i, cache), matrix);
+    }
+}
+
+} // namespace orvo::render

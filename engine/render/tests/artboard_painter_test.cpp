@@ -1,0 +1,209 @@
+#include "artboard_models.hpp"
+#include "render/artboard_painter.hpp"
+#include "render/text_layout.hpp"
+#include "test_canvas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace orvo::render {
+namespace {
+
+using namespace testing;
+
+class ArtboardPainterTest : public ::testing::Test {
+protected:
+    // Draws `artboard` at (atX, atY) into a fresh canvas. Each instance keeps its own cache, and is
+    // kept alive so that no later instance reuses its address.
+    TestCanvas draw(const std::shared_ptr<runtime::ArtboardInstance>& artboard, int32_t width, int32_t height,
+                    double atX = 0, double atY = 0) {
+        std::unique_ptr<ArtboardDrawCache>& cache = _caches[artboard.get()];
+        if (cache == nullptr) {
+            cache = std::make_unique<ArtboardDrawCache>();
+            _kept.push_back(artboard);
+        }
+        TestCanvas canvas(width, height);
+        _renderer.beginFrame(canvas.target(), false, 0);
+        cairo_matrix_t at;
+        cairo_matrix_init_translate(&at, atX, atY);
+        _renderer.transform(at);
+        _painter.draw(_renderer, *artboard, *cache);
+        _renderer.endFrame();
+        return canvas;
+    }
+
+    Renderer _renderer;
+    ArtboardPainter _painter{FontLibrary::shared()};
+    std::map<const runtime::ArtboardInstance*, std::unique_ptr<ArtboardDrawCache>> _caches;
+    std::vector<std::shared_ptr<runtime::ArtboardInstance>> _kept;
+};
+
+TEST_F(ArtboardPainterTest, FrameOriginMovesTheDrawing) {
+    auto artboard = instance(100, 80, {rectNode(10, 10, 20, 20, 0xFFFF0000)}, 0.5f, 0.5f);
+    TestCanvas framed = draw(artboard, 200, 200, 100, 100);
+    EXPECT_EQ(framed.pixel(120, 120), 0xFFFF0000u);
+    EXPECT_EQ(framed.pixel(70, 80), 0u);
+    artboard->setFrameOrigin(false); // the origin (50, 40) now sits at (0, 0)
+    TestCanvas centred = draw(artboard, 200, 200, 100, 100);
+    EXPECT_EQ(centred.pixel(70, 80), 0xFFFF0000u);
+    EXPECT_EQ(centred.pixel(120, 120), 0u);
+}
+
+TEST_F(ArtboardPainterTest, ClipCutsAtTheFrame) {
+    const std::vector<model::Node> nodes{rectNode(80, 10, 60, 20, 0xFF0000FF)};
+    auto clipped = instance(100, 50, nodes);
+    auto open = instance(100, 50, nodes, 0, 0, false);
+    TestCanvas a = draw(clipped, 160, 60);
+    EXPECT_EQ(a.pixel(95, 20), 0xFF0000FFu);
+    EXPECT_EQ(a.pixel(110, 20), 0u);
+    TestCanvas b = draw(open, 160, 60);
+    EXPECT_EQ(b.pixel(110, 20), 0xFF0000FFu);
+}
+
+TEST_F(ArtboardPainterTest, OpacityMultipliesAndHiddenGroupsHide) {
+    model::Node faded = groupNode();
+    faded.opacity = 0.5f;
+    model::Node hidden = groupNode();
+    hidden.visible = false;
+    auto artboard = instance(
+        100, 40,
+        {faded, rectNode(0, 0, 40, 40, 0xFF00FF00, 0), hidden, rectNode(50, 0, 40, 40, 0xFF00FF00, 2)});
+    TestCanvas canvas = draw(artboard, 100, 40);
+    EXPECT_NEAR(canvas.alpha(20, 20), 128.0, 1.0);
+    EXPECT_EQ(canvas.alpha(70, 20), 0u);
+}
+
+TEST_F(ArtboardPainterTest, GradientsAndStrokesUseTheirPaints) {
+    model::Node node = rectNode(0, 0, 100, 20, 0);
+    model::Paint& gradient = node.fills[0].paint;
+    gradient.kind = model::PaintKind::linearGradient;
+    gradient.start = {0, 0};
+    gradient.end = {100, 0};
+    gradient.stops = {{0, 0xFFFF0000}, {1, 0xFF0000FF}};
+    model::Stroke stroke;
+    stroke.paint.color = 0xFF000000;
+    stroke.thickness = 6;
+    model::Node outlined = rectNode(20, 30, 60, 20, 0xFFFFFFFF);
+    outlined.strokes.push_back(stroke);
+    auto artboard = instance(100, 60, {node, outlined});
+    TestCanvas canvas = draw(artboard, 100, 60);
+    const Straight left = canvas.straight(2, 10), right = canvas.straight(97, 10);
+    EXPECT_GT(left.red, 0.9);
+    EXPECT_LT(left.blue, 0.1);
+    EXPECT_GT(right.blue, 0.9);
+    EXPECT_LT(right.red, 0.1);
+    EXPECT_EQ(canvas.pixel(50, 40), 0xFFFFFFFFu); // fill inside
+    EXPECT_EQ(canvas.pixel(50, 31), 0xFF000000u); // stroke over the edge, inside half
+    EXPECT_EQ(canvas.pixel(50, 28), 0xFF000000u); // and outside half
+}
+
+// Ink (alpha) inside and outside a box.
+struct Ink {
+    uint64_t inside = 0, outside = 0;
+    double centreX = 0;
+};
+
+Ink inkOf(const TestCanvas& canvas, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1,
+          int32_t y1) {
+    Ink ink;
+    double weighted = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t a = canvas.alpha(x, y);
+            (x >= x0 && x < x1 && y >= y0 && y < y1 ? ink.inside : ink.outside) += a;
+            weighted += static_cast<double>(a) * x;
+        }
+    }
+    ink.centreX = ink.inside + ink.outside > 0 ? weighted / static_cast<double>(ink.inside + ink.outside) : 0;
+    return ink;
+}
+
+TEST_F(ArtboardPainterTest, TextPutsInkInsideItsBoxAligned) {
+    struct Case {
+        model::TextAlign align;
+        double minCentre, maxCentre;
+    };
+    const Case cases[] = {
+        {model::TextAlign::left, 20, 80},
+        {model::TextAlign::center, 90, 110},
+        {model::TextAlign::right, 120, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "align " << static_cast<int>(c.align));
+        auto artboard = instance(200, 100, {textNode("word", "BLAM", 30, c.align, 10, 20, 180, 60)});
+        TestCanvas canvas = draw(artboard, 200, 100);
+        const Ink ink = inkOf(canvas, 200, 100, 10, 20, 190, 80);
+        EXPECT_GT(ink.inside, 255u * 300); // a few hundred pixels of glyphs
+        EXPECT_EQ(ink.outside, 0u);
+        EXPECT_GT(ink.centreX, c.minCentre);
+        EXPECT_LT(ink.centreX, c.maxCentre);
+    }
+}
+
+TEST_F(ArtboardPainterTest, TextOutlineIsDrawnUnderTheFill) {
+    model::Node plain = textNode("word", "O", 60, model::TextAlign::center, 0, 0, 100, 100);
+    model::Node outlined = plain;
+    outlined.textRun.hasOutline = true;
+    outlined.textRun.outlineColor = 0xFFFF0000;
+    outlined.textRun.outlineThickness = 8;
+    TestCanvas a = draw(instance(100, 100, {plain}), 100, 100);
+    TestCanvas b = draw(instance(100, 100, {outlined}), 100, 100);
+    const Ink inkA = inkOf(a, 100, 100, 0, 0, 100, 100), inkB = inkOf(b, 100, 100, 0, 0, 100, 100);
+    EXPECT_GT(inkB.inside, inkA.inside + 255u * 100); // the outline adds ink around the glyph
+    // Where the plain glyph is solid, the outlined one still shows the fill colour (black).
+    int solid = 0;
+    for (int32_t y = 0; y < 100; ++y) {
+        for (int32_t x = 0; x < 100; ++x) {
+            if (a.pixel(x, y) == 0xFF000000u) {
+                ++solid;
+                EXPECT_EQ(b.pixel(x, y), 0xFF000000u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(solid, 50);
+}
+
+TEST_F(ArtboardPainterTest, TextIsLaidOutAgainOnlyWhenItChanges) {
+    auto artboard =
+        instance(200, 100, {textNode("word", "ONE", 30, model::TextAlign::center, 0, 0, 200, 100)});
+    const size_t before = FontLibrary::shared().layoutCount();
+    draw(artboard, 200, 100);
+    draw(artboard, 200, 100);
+    EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 1);
+    artboard->setText("word", "ONE");
+    draw(artboard, 200, 100);
+    EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 1);
+    artboard->setText("word", "TWO");
+    draw(artboard, 200, 100);
+    EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 2);
+}
+
+TEST(FontLibrary, BoldComicFaceFirstThenSans) {
+    FontLibrary& fonts = FontLibrary::shared();
+    EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
+    EXPECT_EQ(fonts.resolvedFamily("No Such Family 123", 700), "Comic Neue");
+}
+
+TEST(ArtboardPainter, AddToPathAppendsShownShapesUnderTheTransform) {
+    model::Node hidden = rectNode(0, 0, 500, 500, 0xFF000000);
+    hidden.visible = false;
+    auto artboard = instance(100, 100,
+                             {rectNode(10, 20, 30, 40, 0xFF000000), hidden,
+                              textNode("t", "not a shape", 20, model::TextAlign::left, 0, 0, 100, 100)});
+    ArtboardPainter painter(FontLibrary::shared());
+    ArtboardDrawCache cache;
+    PathGeometry path;
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, 100, 200);
+    painter.addToPath(*artboard, cache, shift, path);
+    painter.addToPath(*artboard, cache, shift, path);
+    EXPECT_EQ(path.commandCount(), 10u); // two closed rectangles
+    EXPECT_DOUBLE_EQ(path.bounds().minX, 110);
+    EXPECT_DOUBLE_EQ(path.bounds().minY, 220);
+    EXPECT_DOUBLE_EQ(path.bounds().maxX, 140);
+    EXPECT_DOUBLE_EQ(path.bounds().maxY, 260);
+}
+
+} // namespace
+} // namespace orvo::render

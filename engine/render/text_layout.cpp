@@ -1,0 +1,193 @@
+#include "text_layout.hpp"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <strings.h>
+
+namespace orvo::render {
+
+namespace {
+
+constexpr const char* comicFamily = "Comic Neue";
+constexpr const char* sansFamily = "sans-serif";
+
+// The best installed match for `family` at `weight`; null when the installed face is another
+// family (fontconfig substitutes silently), unless any face will do.
+FcPattern* match(const char* family, uint16_t weight, bool anyFamily) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp<double>(weight, 1, 1000)));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    FcChar8* foundFamily = nullptr;
+    if (!anyFamily && (FcPatternGetString(found, FC_FAMILY, 0, &foundFamily) != FcResultMatch ||
+                       strcasecmp(reinterpret_cast<const char*>(foundFamily), family) != 0)) {
+        FcPatternDestroy(found);
+        return nullptr;
+    }
+    return found;
+}
+
+std::string familyOf(FcPattern* pattern) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) != FcResultMatch) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(family);
+}
+
+void appendCairoPath(const cairo_path_t* path, double dx, double dy, PathGeometry& out) {
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            out.moveTo(d[1].point.x + dx, d[1].point.y + dy);
+            break;
+        case CAIRO_PATH_LINE_TO:
+            out.lineTo(d[1].point.x + dx, d[1].point.y + dy);
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            out.cubicTo(d[1].point.x + dx, d[1].point.y + dy, d[2].point.x + dx, d[2].point.y + dy,
+                        d[3].point.x + dx, d[3].point.y + dy);
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            out.close();
+            break;
+        }
+    }
+}
+
+} // namespace
+
+FontLibrary::FontLibrary() {
+    _options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(_options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(_options, CAIRO_HINT_METRICS_OFF);
+    _scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    _scratch = cairo_create(_scratchSurface);
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, font] : _scaled) {
+        cairo_scaled_font_destroy(font);
+    }
+    for (auto& [key, face] : _faces) {
+        cairo_font_face_destroy(face.face);
+    }
+    cairo_destroy(_scratch);
+    cairo_surface_destroy(_scratchSurface);
+    cairo_font_options_destroy(_options);
+}
+
+FontLibrary& FontLibrary::shared() {
+    static FontLibrary library;
+    return library;
+}
+
+const FontLibrary::Face& FontLibrary::face(const std::string& family, uint16_t weight) {
+    const auto key = std::make_pair(family, weight);
+    auto found = _faces.find(key);
+    if (found != _faces.end()) {
+        return found->second;
+    }
+    FcPattern* pattern = match(family.c_str(), weight, false);
+    if (pattern == nullptr) {
+        pattern = match(comicFamily, weight, false);
+    }
+    if (pattern == nullptr) {
+        pattern = match(sansFamily, weight, true);
+    }
+    Face face;
+    if (pattern != nullptr) {
+        face.family = familyOf(pattern);
+        face.face = cairo_ft_font_face_create_for_pattern(pattern);
+        FcPatternDestroy(pattern);
+    } else {
+        // No font at all: Cairo's built-in toy face still draws something legible.
+        face.family = "toy";
+        face.face =
+            cairo_toy_font_face_create(sansFamily, CAIRO_FONT_SLANT_NORMAL,
+                                       weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    return _faces.emplace(key, face).first->second;
+}
+
+std::string FontLibrary::resolvedFamily(const std::string& family, uint16_t weight) {
+    return face(family, weight).family;
+}
+
+cairo_scaled_font_t* FontLibrary::scaledFont(cairo_font_face_t* fontFace, float size) {
+    const auto key = std::make_pair(fontFace, size);
+    auto found = _scaled.find(key);
+    if (found != _scaled.end()) {
+        return found->second;
+    }
+    cairo_matrix_t fontMatrix, ctm;
+    cairo_matrix_init_scale(&fontMatrix, size, size);
+    cairo_matrix_init_identity(&ctm);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &fontMatrix, &ctm, _options);
+    _scaled.emplace(key, font);
+    return font;
+}
+
+void FontLibrary::layout(const model::TextRun& run, std::string_view text, PathGeometry& out) {
+    out.clear();
+    ++_layouts;
+    if (!(run.size > 0 && std::isfinite(run.size))) {
+        return;
+    }
+    cairo_scaled_font_t* font = scaledFont(face(run.fontFamily, run.weight).face, run.size);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+        return;
+    }
+    cairo_font_extents_t metrics;
+    cairo_scaled_font_extents(font, &metrics);
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const double lineHeight = metrics.height;
+    const double blockHeight = metrics.ascent + metrics.descent + lineHeight * static_cast<double>(lines - 1);
+    double baseline = run.boxY + (run.boxHeight - blockHeight) / 2 + metrics.ascent;
+    cairo_set_scaled_font(_scratch, font);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = text.substr(start, end - start);
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (!line.empty() &&
+            cairo_scaled_font_text_to_glyphs(font, 0, 0, line.data(), static_cast<int>(line.size()), &glyphs,
+                                             &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(font, glyphs, count, &extents);
+            double x = run.boxX;
+            if (run.align == model::TextAlign::center) {
+                x += (run.boxWidth - extents.x_advance) / 2;
+            } else if (run.align == model::TextAlign::right) {
+                x += run.boxWidth - extents.x_advance;
+            }
+            cairo_new_path(_scratch);
+            cairo_glyph_path(_scratch, glyphs, count);
+            cairo_path_t* path = cairo_copy_path(_scratch);
+            appendCairoPath(path, x, baseline, out);
+            cairo_path_destroy(path);
+        }
+        cairo_glyph_free(glyphs);
+        baseline += lineHeight;
+        start = end + 1;
+    }
+    cairo_new_path(_scratch);
+}
+
+} // namespace orvo::render
