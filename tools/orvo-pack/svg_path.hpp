@@ -1,0 +1,17 @@
+#pragma once
+
+// SVG path data (the `d` attribute: M L H V C S Q T A Z, absolute and relative) turned into the
+// model's absolute move / line / cubic / close commands. Quadratics become exact cubics; arcs become
+// cubics of at most a quarter turn each.
+
+#include "runtime/model.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace orvo::source {
+
+// True and `out` filled on success; false and a message naming the character offset otherwise.
+bool parseSvgPath(std::string_view data, model::PathData* out, std::string* error);
+
+} // namespace orvo::source
