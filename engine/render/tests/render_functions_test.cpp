@@ -1,0 +1,229 @@
+#include "api/engine_state.hpp"
+#include "api/orvo_api.hpp"
+#include "artboard_models.hpp"
+#include "render/render_path.hpp"
+
+#include "texture_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace orvo::api {
+namespace {
+
+using render::testing::rectNode;
+
+// A host texture for one test, removed afterwards.
+class HostTexture {
+public:
+    HostTexture(int32_t width, int32_t height) : _id(textures::registry().create(width, height)) {}
+    ~HostTexture() { textures::registry().remove(_id); }
+    int64_t id() const { return _id; }
+    uint32_t pixel(int32_t x, int32_t y) const { return textures::registry().find(_id)->pixel(x, y); }
+
+private:
+    int64_t _id;
+};
+
+// The game's scratch-buffer encodings.
+struct Scratch {
+    uint8_t bytes[1024] = {};
+    size_t size = 0;
+    void u8(uint8_t v) { bytes[size++] = v; }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            u8(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    }
+    void f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    void command(uint8_t code, float x, float y) {
+        u8(code);
+        f32(x);
+        f32(y);
+    }
+};
+
+Handle rectanglePath(float x, float y, float w, float h) {
+    Scratch s;
+    s.command(0, x, y);
+    s.command(1, x + w, y);
+    s.command(1, x + w, y + h);
+    s.command(1, x, y + h);
+    s.u8(5);
+    appendCommands(s.bytes, 5);
+    return makeRenderPath();
+}
+
+Handle solidPaint(uint32_t color, uint32_t blend = 3) {
+    const Handle paint = makeRenderPaint();
+    Scratch s;
+    s.u32(color);
+    s.u32(blend);
+    updatePaint(paint, 0x02 | 0x20, s.bytes, 0);
+    return paint;
+}
+
+TEST(RenderFunctions, CommandsInTwoBatchesMakeOnePath) {
+    Scratch first, second;
+    for (int i = 0; i < 113; ++i) {
+        first.command(1, static_cast<float>(i), 0);
+    }
+    for (int i = 113; i < 200; ++i) {
+        second.command(1, static_cast<float>(i), 1);
+    }
+    appendCommands(first.bytes, 113);
+    appendCommands(second.bytes, 87);
+    const Handle path = makeRenderPath();
+    const Handle next = makeRenderPath();
+    EXPECT_EQ(engineState().paths.get(path, "test")->geometry().commandCount(), 200u);
+    EXPECT_EQ(engineState().paths.get(next, "test")->geometry().commandCount(), 0u); // nothing queued since
+    deleteRenderPath(path);
+    deleteRenderPath(next);
+}
+
+TEST(RenderFunctions, ClearDrawFlushFillsTheTextureAndSignalsIt) {
+    HostTexture texture(32, 32);
+    int64_t ready = 0;
+    textures::registry().setFrameReadyListener([&](const textures::Texture& t) { ready = t.id; });
+    const Handle path = rectanglePath(8, 8, 16, 16);
+    const Handle paint = solidPaint(0xFF00FF00);
+    clear(static_cast<uint64_t>(texture.id()), 0xFF808080);
+    const Handle renderer = boundRenderer();
+    EXPECT_NE(renderer, 0u);
+    drawPath(path, paint);
+    drawPath(0, paint); // a null path or paint draws nothing
+    drawPath(path, 0);
+    // Released during the frame: the frame still draws what it recorded, the counts drop at once.
+    const LiveCounts before = liveCounts();
+    deleteRenderPath(path);
+    deleteRenderPaint(paint);
+    EXPECT_EQ(liveCounts().paths, before.paths - 1);
+    EXPECT_EQ(liveCounts().paints, before.paints - 1);
+    EXPECT_EQ(ready, 0);
+    flush();
+    textures::registry().setFrameReadyListener(nullptr);
+    EXPECT_EQ(ready, texture.id());
+    EXPECT_EQ(texture.pixel(16, 16), 0xFF00FF00u);
+    EXPECT_EQ(texture.pixel(2, 2), 0xFF808080u);
+}
+
+TEST(RenderFunctions, UnknownTextureLeavesNoTarget) {
+    HostTexture texture(16, 16);
+    const Handle path = rectanglePath(0, 0, 16, 16);
+    const Handle paint = solidPaint(0xFFFF0000);
+    for (const uint64_t id : {~uint64_t{0}, uint64_t{0}, uint64_t{987654}}) {
+        SCOPED_TRACE(::testing::Message() << "texture id " << id);
+        clear(id, 0xFFFFFFFF);
+        save();
+        transform(2, 0, 0, 2, 1, 1);
+        drawPath(path, paint);
+        artboardDraw(0, boundRenderer());
+        restore();
+        flush();
+        EXPECT_EQ(texture.pixel(8, 8), 0u);
+    }
+    deleteRenderPath(path);
+    deleteRenderPaint(paint);
+}
+
+TEST(RenderFunctions, ArtboardsDrawAndGatherIntoPaths) {
+    HostTexture texture(100, 100);
+    auto artboard = render::testing::instance(20, 20, {rectNode(0, 0, 20, 20, 0xFF0000FF)});
+    const Handle file = addFile(artboard->file());
+    const Handle instance = orvoFileArtboardDefault(file);
+    ASSERT_NE(instance, 0u);
+    // Shadows: the artboard's shapes gathered twice into one path and drawn once with multiply.
+    const Handle shadow = makeEmptyRenderPath();
+    artboardAddToRenderPath(instance, shadow, 1, 0, 0, 1, 50, 50);
+    artboardAddToRenderPath(instance, shadow, 1, 0, 0, 1, 60, 60); // overlaps: non-zero fill, no double dark
+    const Handle multiply = solidPaint(0xFF808080, 24);
+
+    clear(static_cast<uint64_t>(texture.id()), 0xFFFFFFFF);
+    const Handle renderer = boundRenderer();
+    save();
+    transform(1, 0, 0, 1, 10, 10);
+    artboardDraw(instance, renderer);
+    restore();
+    drawPath(shadow, multiply);
+    flush();
+    EXPECT_EQ(texture.pixel(20, 20), 0xFF0000FFu);
+    EXPECT_EQ(texture.pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(texture.pixel(55, 55), 0xFF808080u);
+    EXPECT_EQ(texture.pixel(65, 65), 0xFF808080u);
+    EXPECT_EQ(texture.pixel(75, 75), 0xFF808080u);
+    EXPECT_EQ(texture.pixel(85, 85), 0xFFFFFFFFu);
+
+    deleteRenderPath(shadow);
+    deleteRenderPaint(multiply);
+    deleteArtboardInstance(instance);
+    deleteOrvoFile(file);
+}
+
+TEST(RenderFunctions, BatchAdvancesThenDrawsEachUnderItsRenderTransform) {
+    HostTexture texture(100, 40);
+    model::File model;
+    model.artboards.push_back(
+        render::testing::instance(20, 20, {rectNode(0, 0, 20, 20, 0xFFFF0000)})->model());
+    // One state whose animation moves the square 10 units right at 1 s.
+    model::KeyedProperty moveX;
+    moveX.node = 0;
+    moveX.property = model::Property::x;
+    model::Keyframe k0, k1;
+    k1.time = 1;
+    k1.value = 10;
+    moveX.keyframes = {k0, k1};
+    model::Animation slide;
+    slide.name = "slide";
+    slide.duration = 1;
+    slide.properties = {moveX};
+    model::State entry, play;
+    entry.kind = model::StateKind::entry;
+    model::Transition go;
+    go.to = 1;
+    entry.transitions = {go};
+    play.kind = model::StateKind::animation;
+    model::Layer layer;
+    layer.states = {entry, play};
+    model::StateMachine machine;
+    machine.layers = {layer};
+    model.artboards[0].animations = {slide};
+    model.artboards[0].stateMachines = {machine};
+    model.artboards[0].clip = false;
+    const Handle file = addFile(std::make_shared<const model::File>(model));
+    const Handle artboards[2] = {orvoFileArtboardDefault(file), orvoFileArtboardDefault(file)};
+    const Handle machines[3] = {orvoArtboardStateMachineDefault(artboards[0]), 0,
+                                orvoArtboardStateMachineDefault(artboards[1])};
+    stateMachineInstanceAdvance(machines[0], 0); // into the animation state, at time 0
+    stateMachineInstanceAdvance(machines[2], 0);
+    artboardSetRenderTransform(artboards[0], 1, 0, 0, 1, 0, 10);
+    artboardSetRenderTransform(artboards[1], 1, 0, 0, 1, 50, 10);
+
+    clear(static_cast<uint64_t>(texture.id()), 0);
+    const Handle renderer = boundRenderer();
+    transform(1, 0, 0, 1, 5, 0); // the batch draws on top of the current transform
+    stateMachineInstanceBatchAdvanceAndRender(machines, 3, 1.0f, renderer);
+    flush();
+    // Each square advanced to x = 10 before it was drawn: 15..35 and 65..85.
+    EXPECT_EQ(texture.pixel(14, 20), 0u);
+    EXPECT_EQ(texture.pixel(16, 20), 0xFFFF0000u);
+    EXPECT_EQ(texture.pixel(34, 20), 0xFFFF0000u);
+    EXPECT_EQ(texture.pixel(64, 20), 0u);
+    EXPECT_EQ(texture.pixel(66, 20), 0xFFFF0000u);
+
+    for (const Handle m : machines) {
+        deleteStateMachineInstance(m);
+    }
+    for (const Handle a : artboards) {
+        deleteArtboardInstance(a);
+    }
+    deleteOrvoFile(file);
+}
+
+} // namespace
+} // namespace orvo::api
