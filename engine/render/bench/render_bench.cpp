@@ -1,1 +1,572 @@
+// Renderer throughput. Every scenario is measured against a plain single-threaded Cairo baseline run
+// in the same process: Cairo's default anti-aliasing and tolerance, every path built again with
+// Cairo's path calls on every draw, gradients made per draw, text drawn with cairo_show_text. The
+// `vs_plain` counter is baseline time / this time (higher is faster).
+//
+// Set RENDER_BENCH_PNG=<folder> to write each scenario's last frame as a PNG, to compare them by eye.
+
+#include "render/artboard_painter.hpp"
+#include "render/outline.hpp"
+#include "render/renderer.hpp"
+#include "render/text_layout.hpp"
+
+#include "runtime/artboard_instance.hpp"
+
 #include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace orvo::render {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+model::Node shape(int32_t parent, model::GeometryKind kind, float x, float y, float w, float h,
+                  model::Color fill) {
+    model::Node node;
+    node.kind = model::NodeKind::shape;
+    node.parent = parent;
+    node.geometry.kind = kind;
+    node.geometry.x = x;
+    node.geometry.y = y;
+    node.geometry.width = w;
+    node.geometry.height = h;
+    if (fill != 0) {
+        model::Fill f;
+        f.paint.color = fill;
+        node.fills.push_back(f);
+    }
+    return node;
+}
+
+void addStroke(model::Node& node, model::Color color, float thickness,
+               model::StrokeCap cap = model::StrokeCap::round) {
+    model::Stroke s;
+    s.paint.color = color;
+    s.thickness = thickness;
+    s.cap = cap;
+    s.join = model::StrokeJoin::round;
+    node.strokes.push_back(s);
+}
+
+model::Node limb(int32_t parent, float x0, float y0, float x1, float y1, float x2, float y2,
+                 model::Color color, float thickness) {
+    model::Node node = shape(parent, model::GeometryKind::path, 0, 0, 0, 0, 0);
+    node.geometry.path.verbs = {model::PathVerb::move, model::PathVerb::cubic};
+    node.geometry.path.points = {{x0, y0}, {x1, y1}, {x1, y2}, {x2, y2}};
+    addStroke(node, color, thickness);
+    return node;
+}
+
+// A zombie-like character of 25 shapes (100 x 150 units): body, head, limbs, face, clothes, with
+// fills, strokes, a gradient and a multiply shadow.
+model::Artboard character() {
+    model::Artboard a;
+    a.name = "character";
+    a.width = 100;
+    a.height = 150;
+    std::vector<model::Node>& n = a.nodes;
+    n.push_back(model::Node{}); // 0: root group
+    model::Node shadow = shape(0, model::GeometryKind::ellipse, 50, 142, 70, 14, 0x66301020);
+    shadow.fills[0].paint.blendMode = model::BlendMode::multiply;
+    n.push_back(shadow);
+    n.push_back(limb(0, 40, 95, 36, 120, 34, 140, 0xFF3B5B2A, 9));                   // left leg
+    n.push_back(limb(0, 60, 95, 64, 120, 66, 140, 0xFF3B5B2A, 9));                   // right leg
+    n.push_back(shape(0, model::GeometryKind::ellipse, 32, 141, 14, 6, 0xFF2A2A2A)); // shoes
+    n.push_back(shape(0, model::GeometryKind::ellipse, 68, 141, 14, 6, 0xFF2A2A2A));
+    model::Node body = shape(0, model::GeometryKind::rectangle, 28, 50, 44, 52, 0);
+    body.geometry.cornerRadius = 10;
+    model::Fill gradient;
+    gradient.paint.kind = model::PaintKind::linearGradient;
+    gradient.paint.start = {28, 50};
+    gradient.paint.end = {72, 102};
+    gradient.paint.stops = {{0, 0xFF6E8B3D}, {1, 0xFF34461C}};
+    body.fills.push_back(gradient);
+    addStroke(body, 0xFF1B2410, 2.5f);
+    n.push_back(body);
+    n.push_back(shape(0, model::GeometryKind::rectangle, 30, 88, 40, 8, 0xFF5A3B1E)); // belt
+    n.push_back(shape(0, model::GeometryKind::rectangle, 46, 89, 8, 6, 0xFFD8B040));  // buckle
+    n.push_back(limb(0, 30, 58, 14, 70, 8, 86, 0xFF7FA35A, 8));                       // left arm
+    n.push_back(limb(0, 70, 58, 86, 64, 96, 60, 0xFF7FA35A, 8));                      // right arm, reaching
+    n.push_back(shape(0, model::GeometryKind::ellipse, 8, 88, 9, 9, 0xFF8DB567));     // hands
+    n.push_back(shape(0, model::GeometryKind::ellipse, 96, 60, 9, 9, 0xFF8DB567));
+    model::Node head = shape(0, model::GeometryKind::ellipse, 50, 32, 46, 44, 0xFF8DB567);
+    addStroke(head, 0xFF1B2410, 2.5f);
+    n.push_back(head);
+    n.push_back(shape(0, model::GeometryKind::ellipse, 40, 28, 12, 12, 0xFFF4F1E0)); // eyes
+    n.push_back(shape(0, model::GeometryKind::ellipse, 60, 27, 10, 14, 0xFFF4F1E0));
+    n.push_back(shape(0, model::GeometryKind::ellipse, 41, 29, 4, 4, 0xFFB02020));
+    n.push_back(shape(0, model::GeometryKind::ellipse, 59, 29, 4, 4, 0xFFB02020));
+    n.push_back(limb(0, 40, 44, 50, 48, 60, 43, 0xFF3A1010, 3)); // mouth
+    model::Node hair = shape(0, model::GeometryKind::polygon, 50, 11, 30, 10, 0xFF2B2B1B);
+    hair.geometry.sides = 7;
+    n.push_back(hair);
+    n.push_back(shape(0, model::GeometryKind::ellipse, 32, 36, 6, 4, 0x80C05050)); // cheeks
+    n.push_back(shape(0, model::GeometryKind::ellipse, 68, 36, 6, 4, 0x80C05050));
+    n.push_back(shape(0, model::GeometryKind::rectangle, 36, 60, 10, 12, 0xFF4E6A2C)); // patches
+    n.push_back(shape(0, model::GeometryKind::rectangle, 54, 70, 12, 10, 0xFF4E6A2C));
+    model::Node scar = limb(0, 52, 16, 56, 22, 62, 20, 0xFF5A1A1A, 2);
+    scar.strokes[0].cap = model::StrokeCap::butt;
+    n.push_back(scar);
+    return a;
+}
+
+std::shared_ptr<runtime::ArtboardInstance> characterInstance() {
+    auto file = std::make_shared<model::File>();
+    file->artboards.push_back(character());
+    return std::make_shared<runtime::ArtboardInstance>(file, 0);
+}
+
+// 120 placements on a 15 x 8 grid covering the target, each character about one cell tall.
+std::vector<cairo_matrix_t> placements(int width, int height) {
+    std::vector<cairo_matrix_t> out;
+    const double cellW = width / 15.0, cellH = height / 8.0;
+    const double scale = cellH * 1.1 / 150.0;
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 15; ++col) {
+            cairo_matrix_t m;
+            cairo_matrix_init_translate(&m, col * cellW + (row % 2) * cellW * 0.3,
+                                        row * cellH - cellH * 0.05);
+            cairo_matrix_scale(&m, scale, scale);
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+// 10k small closed shapes of four curves, 4 to 16 pixels across.
+std::vector<std::shared_ptr<PathGeometry>> smallPaths(int width, int height) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<std::shared_ptr<PathGeometry>> out;
+    for (int i = 0; i < 10000; ++i) {
+        auto path = std::make_shared<PathGeometry>();
+        const double x = unit(random) * width, y = unit(random) * height, r = 2 + unit(random) * 6;
+        path->moveTo(x + r, y);
+        path->cubicTo(x + r, y + r, x, y + r, x - r, y + r * 0.3);
+        path->lineTo(x - r, y - r);
+        path->quadTo(x, y - 2 * r, x + r, y);
+        path->close();
+        out.push_back(path);
+    }
+    return out;
+}
+
+const char* const words[] = {"BLAM!!", "PEW", "KILLS: 42", "BOOM", "SPLAT!", "ZOMBIE", "CRUNCH", "RATATAT"};
+
+// ---------------------------------------------------------------------------------------------
+// Plain Cairo: what a straightforward renderer does per draw.
+
+void plainPath(cairo_t* cr, const PathGeometry& geometry) {
+    // Rebuilds the outline call by call, as a renderer without caches has to.
+    const cairo_path_t path = geometry.view();
+    for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
+        const cairo_path_data_t* d = &path.data[i];
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            cairo_move_to(cr, d[1].point.x, d[1].point.y);
+            break;
+        case CAIRO_PATH_LINE_TO:
+            cairo_line_to(cr, d[1].point.x, d[1].point.y);
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            cairo_curve_to(cr, d[1].point.x, d[1].point.y, d[2].point.x, d[2].point.y, d[3].point.x,
+                           d[3].point.y);
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void plainSource(cairo_t* cr, const model::Paint& paint, model::Color color, double opacity) {
+    if (paint.kind == model::PaintKind::solid) {
+        cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                              (color & 0xFF) / 255.0, (color >> 24) / 255.0 * opacity);
+        return;
+    }
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(paint.start.x, paint.start.y, paint.end.x, paint.end.y);
+    for (const model::GradientStop& stop : paint.stops) {
+        const model::Color c = stop.color;
+        cairo_pattern_add_color_stop_rgba(pattern, stop.position, ((c >> 16) & 0xFF) / 255.0,
+                                          ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                          (c >> 24) / 255.0 * opacity);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+cairo_operator_t plainOperator(model::BlendMode mode) {
+    return mode == model::BlendMode::multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER;
+}
+
+void plainArtboard(cairo_t* cr, const runtime::ArtboardInstance& artboard, const cairo_matrix_t& at) {
+    PathGeometry outline; // stands in for the shape's own path calls
+    for (size_t i = 0; i < artboard.nodeCount(); ++i) {
+        const model::Node& node = artboard.modelNode(i);
+        const runtime::NodeState& state = artboard.node(i);
+        if (node.kind != model::NodeKind::shape || !state.shown) {
+            continue;
+        }
+        cairo_save(cr);
+        cairo_set_matrix(cr, &at);
+        const cairo_matrix_t world = toCairo(state.world);
+        cairo_transform(cr, &world);
+        for (const model::Fill& fill : node.fills) {
+            cairo_new_path(cr);
+            const model::Geometry& g = node.geometry;
+            if (g.kind == model::GeometryKind::ellipse) {
+                cairo_save(cr);
+                cairo_translate(cr, g.x, g.y);
+                cairo_scale(cr, g.width / 2, g.height / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cr);
+            } else if (g.kind == model::GeometryKind::rectangle && g.cornerRadius == 0) {
+                cairo_rectangle(cr, g.x, g.y, g.width, g.height);
+            } else {
+                buildOutline(g, state, outline);
+                plainPath(cr, outline);
+            }
+            plainSource(cr, fill.paint, fill.paint.color, state.worldOpacity);
+            cairo_set_operator(cr, plainOperator(fill.paint.blendMode));
+            cairo_fill(cr);
+        }
+        for (const model::Stroke& stroke : node.strokes) {
+            cairo_new_path(cr);
+            buildOutline(node.geometry, state, outline);
+            plainPath(cr, outline);
+            plainSource(cr, stroke.paint, stroke.paint.color, state.worldOpacity);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_set_line_width(cr, stroke.thickness);
+            cairo_set_line_cap(cr, stroke.cap == model::StrokeCap::round ? CAIRO_LINE_CAP_ROUND
+                                                                         : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Harness
+
+struct Target {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Surface surface;
+    Target(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h) {
+        surface = Surface{pixels.data(), w, h, w * 4};
+    }
+    void writePng(const std::string& name) {
+        const char* folder = std::getenv("RENDER_BENCH_PNG");
+        if (folder == nullptr) {
+            return;
+        }
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        cairo_surface_write_to_png(s, (std::string(folder) + "/" + name + ".png").c_str());
+        cairo_surface_destroy(s);
+    }
+};
+
+// Seconds per frame of each scenario's plain baseline, by scenario name.
+std::map<std::string, double>& baselines() {
+    static std::map<std::string, double> table;
+    return table;
+}
+
+template <typename Frame>
+void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, Frame&& frame) {
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        frame();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++frames;
+    }
+    const double perFrame = seconds / static_cast<double>(frames);
+    if (isBaseline) {
+        baselines()[scenario] = perFrame;
+    }
+    const auto found = baselines().find(scenario);
+    if (found != baselines().end()) {
+        state.counters["vs_plain"] = found->second / perFrame;
+    }
+}
+
+enum Variant : int64_t {
+    plain,         // plain Cairo, default settings, one thread
+    directDefault, // this renderer, one thread drawing directly, Cairo's default settings
+    directFast,    // one thread drawing directly, the engine's settings
+    banded1,       // display list, one band, the engine's settings
+    banded2,       // display list, one band per core (2 here), the engine's settings
+};
+
+const char* variantName(int64_t v) {
+    static const char* const names[] = {"plain", "direct_default", "direct_fast", "banded_1", "banded_2"};
+    return names[v];
+}
+
+RendererOptions optionsFor(int64_t variant) {
+    RendererOptions options;
+    options.mode =
+        variant == directDefault || variant == directFast ? RasterMode::direct : RasterMode::banded;
+    options.threads = variant == banded2 ? 2 : 1;
+    options.raster = variant == directDefault ? RasterSettings{} : RendererOptions::fastRaster();
+    return options;
+}
+
+cairo_t* plainContext(Target& target) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(target.pixels.data()), CAIRO_FORMAT_ARGB32, target.width,
+        target.height, target.width * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    return cr;
+}
+
+void clearPlain(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0xD5 / 255.0, 0xB2 / 255.0, 0xBE / 255.0, 1);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+constexpr uint32_t background = 0xFFD5B2BE;
+
+// ---------------------------------------------------------------------------------------------
+// Scenarios
+
+void BM_SmallPaths(benchmark::State& state) {
+    const int64_t variant = state.range(0);
+    Target target(1280, 720);
+    static const auto paths = smallPaths(1280, 720);
+    PaintState paint;
+    paint.color = 0xCC204080;
+    if (variant == plain) {
+        cairo_t* cr = plainContext(target);
+        measure(state, "small_paths", true, [&] {
+            clearPlain(cr);
+            for (const auto& path : paths) {
+                cairo_new_path(cr);
+                plainPath(cr, *path);
+                cairo_set_source_rgba(cr, 0x20 / 255.0, 0x40 / 255.0, 0x80 / 255.0, 0.8);
+                cairo_fill(cr);
+            }
+            cairo_surface_flush(cairo_get_target(cr));
+        });
+        cairo_destroy(cr);
+    } else {
+        Renderer renderer(optionsFor(variant));
+        measure(state, "small_paths", false, [&] {
+            renderer.beginFrame(&target.surface, true, background);
+            for (const auto& path : paths) {
+                renderer.drawPath(path, paint);
+            }
+            renderer.endFrame();
+        });
+    }
+    target.writePng(std::string("small_paths_") + variantName(variant));
+}
+
+void BM_Artboards(benchmark::State& state) {
+    const int64_t variant = state.range(0);
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const std::string scenario = "artboards_" + std::to_string(width);
+    Target target(width, height);
+    auto artboard = characterInstance();
+    const std::vector<cairo_matrix_t> at = placements(width, height);
+    if (variant == plain) {
+        cairo_t* cr = plainContext(target);
+        measure(state, scenario, true, [&] {
+            clearPlain(cr);
+            for (const cairo_matrix_t& m : at) {
+                plainArtboard(cr, *artboard, m);
+            }
+            cairo_surface_flush(cairo_get_target(cr));
+        });
+        cairo_destroy(cr);
+    } else {
+        Renderer renderer(optionsFor(variant));
+        ArtboardPainter painter(FontLibrary::shared());
+        ArtboardDrawCache cache;
+        measure(state, scenario, false, [&] {
+            renderer.beginFrame(&target.surface, true, background);
+            for (const cairo_matrix_t& m : at) {
+                renderer.save();
+                renderer.transform(m);
+                painter.draw(renderer, *artboard, cache);
+                renderer.restore();
+            }
+            renderer.endFrame();
+        });
+    }
+    target.writePng(scenario + "_" + variantName(variant));
+}
+
+// 96 comic words, 24 to 60 pixels high, spread over a 1280 x 720 frame.
+void BM_Text(benchmark::State& state) {
+    const int64_t variant = state.range(0);
+    Target target(1280, 720);
+    struct Word {
+        cairo_matrix_t at;
+        size_t index;
+    };
+    std::vector<Word> placed;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (size_t i = 0; i < 96; ++i) {
+        Word w;
+        cairo_matrix_init_translate(&w.at, unit(random) * 1100, unit(random) * 660);
+        cairo_matrix_rotate(&w.at, (unit(random) - 0.5) * 0.6);
+        w.index = i % 8;
+        placed.push_back(w);
+    }
+    const auto sizeOf = [](size_t i) { return 24.0 + static_cast<double>(i % 5) * 9.0; };
+    if (variant == plain) {
+        cairo_t* cr = plainContext(target);
+        cairo_select_font_face(cr, "Comic Neue", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        measure(state, "text", true, [&] {
+            clearPlain(cr);
+            for (size_t i = 0; i < placed.size(); ++i) {
+                cairo_save(cr);
+                cairo_set_matrix(cr, &placed[i].at);
+                cairo_set_font_size(cr, sizeOf(i));
+                cairo_move_to(cr, 0, sizeOf(i));
+                cairo_set_source_rgba(cr, 0.1, 0.05, 0.05, 1);
+                cairo_show_text(cr, words[placed[i].index]);
+                cairo_restore(cr);
+            }
+            cairo_surface_flush(cairo_get_target(cr));
+        });
+        cairo_destroy(cr);
+    } else {
+        std::vector<model::Node> nodes;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            model::Node node;
+            node.kind = model::NodeKind::text;
+            node.textRun.text = words[placed[i].index];
+            node.textRun.size = static_cast<float>(sizeOf(i));
+            node.textRun.align = model::TextAlign::left;
+            node.textRun.color = 0xFF1A0D0D;
+            node.textRun.boxHeight = static_cast<float>(sizeOf(i) * 1.3);
+            nodes.push_back(node);
+        }
+        auto file = std::make_shared<model::File>();
+        model::Artboard a;
+        a.width = 1280;
+        a.height = 720;
+        a.clip = false;
+        a.nodes = nodes;
+        file->artboards.push_back(a);
+        // One artboard per word so that each sits under its own placement.
+        std::vector<std::shared_ptr<runtime::ArtboardInstance>> single;
+        std::vector<std::unique_ptr<ArtboardDrawCache>> caches;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            auto one = std::make_shared<model::File>();
+            model::Artboard b = a;
+            b.nodes = {nodes[i]};
+            one->artboards.push_back(b);
+            single.push_back(std::make_shared<runtime::ArtboardInstance>(one, 0));
+            caches.push_back(std::make_unique<ArtboardDrawCache>());
+        }
+        Renderer renderer(optionsFor(variant));
+        ArtboardPainter painter(FontLibrary::shared());
+        measure(state, "text", false, [&] {
+            renderer.beginFrame(&target.surface, true, background);
+            for (size_t i = 0; i < placed.size(); ++i) {
+                renderer.save();
+                renderer.transform(placed[i].at);
+                painter.draw(renderer, *single[i], *caches[i]);
+                renderer.restore();
+            }
+            renderer.endFrame();
+        });
+    }
+    target.writePng(std::string("text_") + variantName(variant));
+}
+
+// Cairo's anti-aliasing modes and curve tolerance, on the artboard scene at 1280 x 720, one
+// thread drawing directly; vs_plain compares with the plain baseline above.
+void BM_RasterSettings(benchmark::State& state) {
+    const cairo_antialias_t antialias = static_cast<cairo_antialias_t>(state.range(0));
+    const double tolerance = static_cast<double>(state.range(1)) / 100.0;
+    Target target(1280, 720);
+    auto artboard = characterInstance();
+    const std::vector<cairo_matrix_t> at = placements(1280, 720);
+    RendererOptions options;
+    options.mode = RasterMode::direct;
+    options.raster = RasterSettings{antialias, tolerance};
+    Renderer renderer(options);
+    ArtboardPainter painter(FontLibrary::shared());
+    ArtboardDrawCache cache;
+    measure(state, "artboards_1280", false, [&] {
+        renderer.beginFrame(&target.surface, true, background);
+        for (const cairo_matrix_t& m : at) {
+            renderer.save();
+            renderer.transform(m);
+            painter.draw(renderer, *artboard, cache);
+            renderer.restore();
+        }
+        renderer.endFrame();
+    });
+    target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));
+}
+
+void variants(benchmark::internal::Benchmark* b) {
+    for (int64_t v = plain; v <= banded2; ++v) {
+        b->Args({v});
+    }
+}
+
+void artboardVariants(benchmark::internal::Benchmark* b) {
+    for (const auto& size :
+         {std::pair<int64_t, int64_t>{1280, 720}, std::pair<int64_t, int64_t>{1920, 1080}}) {
+        for (int64_t v = plain; v <= banded2; ++v) {
+            b->Args({v, size.first, size.second});
+        }
+    }
+}
+
+void settings(benchmark::internal::Benchmark* b) {
+    for (const int64_t aa : {CAIRO_ANTIALIAS_DEFAULT, CAIRO_ANTIALIAS_FAST, CAIRO_ANTIALIAS_NONE}) {
+        for (const int64_t tolerance : {10, 25, 50, 100}) {
+            b->Args({aa, tolerance});
+        }
+    }
+}
+
+BENCHMARK(BM_SmallPaths)
+    ->Apply(variants)
+    ->ArgNames({"variant"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Artboards)
+    ->Apply(artboardVariants)
+    ->ArgNames({"variant", "w", "h"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Text)->Apply(variants)->ArgNames({"variant"})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterSettings)
+    ->Apply(settings)
+    ->ArgNames({"aa", "tol%"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace orvo::render
