@@ -112,21 +112,26 @@ void ArtboardPainter::bind(const runtime::ArtboardInstance& artboard, ArtboardDr
     cache._clip.reset();
 }
 
-const PathGeometry& ArtboardPainter::outline(const runtime::ArtboardInstance& artboard, size_t index,
-                                             ArtboardDrawCache& cache) {
+void ArtboardPainter::update(const runtime::ArtboardInstance& artboard, size_t index,
+                             ArtboardDrawCache& cache) {
     ArtboardDrawCache::NodeCache& node = cache._nodes[index];
     const runtime::NodeState& state = artboard.node(index);
     const model::Node& model = artboard.modelNode(index);
     if (model.kind == model::NodeKind::text) {
-        if (node.outline == nullptr || node.textVersion != state.textVersion) {
-            _fonts.layout(model.textRun, state.text, writable(node.outline));
+        if (node.text == nullptr || node.textVersion != state.textVersion) {
+            if (node.text == nullptr || node.text.use_count() > 1) {
+                node.text = std::make_shared<TextLayout>();
+            }
+            _fonts.layout(model.textRun, state.text, *node.text);
+            if (model.textRun.hasOutline) {
+                _fonts.outline(*node.text, writable(node.outline));
+            }
             node.textVersion = state.textVersion;
         }
     } else if (node.outline == nullptr || node.geometryVersion != state.geometryVersion) {
         buildOutline(model.geometry, state, writable(node.outline));
         node.geometryVersion = state.geometryVersion;
     }
-    return *node.outline;
 }
 
 void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
@@ -157,7 +162,7 @@ void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, con
 void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                                ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world) {
     const model::TextRun& run = node.textRun;
-    if (run.hasOutline && run.outlineThickness > 0) {
+    if (run.hasOutline && run.outlineThickness > 0 && cache.outline != nullptr) {
         PaintSnapshot outline;
         const Rgba c = toRgba(run.outlineColor, state.worldOpacity);
         outline.red = c.red;
@@ -176,7 +181,7 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
     fill.green = c.green;
     fill.blue = c.blue;
     fill.alpha = c.alpha;
-    renderer.draw(cache.outline, fill, &world);
+    renderer.drawText(cache.text, fill, &world);
 }
 
 void ArtboardPainter::clip(Renderer& renderer, const runtime::ArtboardInstance& artboard,
@@ -213,7 +218,7 @@ void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& 
         if (!state.shown || !(state.worldOpacity > 0) || node.kind == model::NodeKind::group) {
             continue;
         }
-        outline(artboard, i, cache);
+        update(artboard, i, cache);
         const cairo_matrix_t world = toCairo(state.world);
         if (node.kind == model::NodeKind::shape) {
             drawShape(renderer, node, state, cache._nodes[i], world);
@@ -236,7 +241,8 @@ void ArtboardPainter::addToPath(const runtime::ArtboardInstance& artboard, Artbo
         const cairo_matrix_t world = toCairo(state.world);
         cairo_matrix_t matrix;
         cairo_matrix_multiply(&matrix, &world, &transform);
-        out.append(outline(artboard, i, cache), matrix);
+        update(artboard, i, cache);
+        out.append(*cache._nodes[i].outline, matrix);
     }
 }
 

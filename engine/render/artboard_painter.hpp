@@ -7,6 +7,7 @@
 
 #include "path_geometry.hpp"
 #include "renderer.hpp"
+#include "text_layout.hpp"
 
 #include "runtime/artboard_instance.hpp"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace orvo::render {
-
-class FontLibrary;
 
 class ArtboardDrawCache {
 public:
@@ -38,7 +37,8 @@ private:
         static constexpr uint32_t never = 0xFFFFFFFFu;
         uint32_t geometryVersion = never;
         uint32_t textVersion = never;
-        std::shared_ptr<PathGeometry> outline;
+        std::shared_ptr<PathGeometry> outline; // shapes; text runs with an outline stroke
+        std::shared_ptr<TextLayout> text;
         std::vector<Gradient> gradients; // fills, then strokes
     };
 
@@ -63,8 +63,8 @@ public:
 
 private:
     void bind(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
-    const PathGeometry& outline(const runtime::ArtboardInstance& artboard, size_t index,
-                                ArtboardDrawCache& cache);
+    // Brings the node's cached outline (or text layout) up to date.
+    void update(const runtime::ArtboardInstance& artboard, size_t index, ArtboardDrawCache& cache);
     void drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                    ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world);
     void drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,

@@ -42,7 +42,7 @@ void DisplayList::reset() {
     _hasClear = false;
     _draws.clear();
     _clips.clear();
-    _paths.clear();
+    _retained.clear();
     for (cairo_pattern_t* pattern : _patterns) {
         cairo_pattern_destroy(pattern);
     }

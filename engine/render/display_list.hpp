@@ -47,9 +47,13 @@ struct ClipEntry {
     DeviceBox box; // what survives this clip and its parents
 };
 
+struct TextLayout;
+
+// Draws either a path (filled or stroked) or, when `text` is set, a run of glyphs (filled).
 struct DrawCommand {
     cairo_matrix_t matrix;
     const PathGeometry* path = nullptr;
+    const TextLayout* text = nullptr;
     PaintSnapshot paint;
     int32_t clip = -1;
     DeviceBox box;
@@ -78,8 +82,8 @@ public:
     }
     void addDraw(const DrawCommand& command) { _draws.push_back(command); }
 
-    // Keeps an outline or a pattern alive until reset.
-    void retain(std::shared_ptr<const PathGeometry> path) { _paths.push_back(std::move(path)); }
+    // Keeps an outline, a text layout or a pattern alive until reset.
+    void retain(std::shared_ptr<const void> object) { _retained.push_back(std::move(object)); }
     void retain(cairo_pattern_t* pattern) { _patterns.push_back(cairo_pattern_reference(pattern)); }
 
     const std::vector<DrawCommand>& draws() const { return _draws; }
@@ -90,7 +94,7 @@ private:
     uint32_t _clearColor = 0;
     std::vector<DrawCommand> _draws;
     std::vector<ClipEntry> _clips;
-    std::vector<std::shared_ptr<const PathGeometry>> _paths;
+    std::vector<std::shared_ptr<const void>> _retained;
     std::vector<cairo_pattern_t*> _patterns;
 };
 

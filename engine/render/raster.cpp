@@ -1,6 +1,7 @@
 #include "raster.hpp"
 
 #include "color.hpp"
+#include "text_layout.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -31,10 +32,15 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb) {
     }
 }
 
-CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings) : _cr(cr) {
+CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
+                                 const cairo_font_options_t* fontOptions)
+    : _cr(cr) {
     assert(cr != nullptr);
     cairo_set_antialias(cr, settings.antialias);
     cairo_set_tolerance(cr, settings.tolerance);
+    if (fontOptions != nullptr) {
+        cairo_set_font_options(cr, fontOptions);
+    }
 }
 
 void CommandExecutor::resetClip() {
@@ -55,7 +61,7 @@ void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t ind
 }
 
 void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
-    assert(command.path != nullptr);
+    assert((command.path != nullptr) != (command.text != nullptr));
     if (command.clip != _clip) {
         cairo_reset_clip(_cr);
         if (command.clip >= 0) {
@@ -64,9 +70,6 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
         _clip = command.clip;
     }
     cairo_set_matrix(_cr, &command.matrix);
-    cairo_new_path(_cr);
-    const cairo_path_t path = command.path->view();
-    cairo_append_path(_cr, &path);
     const PaintSnapshot& paint = command.paint;
     if (paint.pattern != nullptr) {
         cairo_set_source(_cr, paint.pattern);
@@ -74,6 +77,16 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
         cairo_set_source_rgba(_cr, paint.red, paint.green, paint.blue, paint.alpha);
     }
     cairo_set_operator(_cr, paint.op);
+    if (command.text != nullptr) {
+        const TextLayout& text = *command.text;
+        cairo_set_font_face(_cr, text.face);
+        cairo_set_font_size(_cr, text.size);
+        cairo_show_glyphs(_cr, text.glyphs.data(), static_cast<int>(text.glyphs.size()));
+        return;
+    }
+    cairo_new_path(_cr);
+    const cairo_path_t path = command.path->view();
+    cairo_append_path(_cr, &path);
     if (paint.stroke) {
         cairo_set_line_width(_cr, paint.thickness);
         cairo_set_line_cap(_cr, paint.cap);
@@ -169,7 +182,7 @@ void BandRasterizer::rasterizeBand(unsigned index) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
     cairo_reset_clip(band.cr);
-    CommandExecutor executor(band.cr, _settings);
+    CommandExecutor executor(band.cr, _settings, _fontOptions);
     for (const DrawCommand& command : list.draws()) {
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;
@@ -180,8 +193,8 @@ void BandRasterizer::rasterizeBand(unsigned index) {
     cairo_surface_flush(band.surface);
 }
 
-void BandRasterizer::rasterize(const DisplayList& list, const Surface& target,
-                               const RasterSettings& settings) {
+void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
+                               const cairo_font_options_t* fontOptions) {
     assert(target.pixels != nullptr && target.width > 0 && target.height > 0);
     splitRows(list, target);
     for (size_t i = 0; i < _bands.size(); ++i) {
@@ -189,6 +202,7 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target,
     }
     _list = &list;
     _settings = settings;
+    _fontOptions = fontOptions;
     _pool.run(static_cast<unsigned>(_bands.size()), &BandRasterizer::bandTask, this);
     _list = nullptr;
 }

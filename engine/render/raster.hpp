@@ -34,7 +34,8 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb);
 
 class CommandExecutor {
 public:
-    CommandExecutor(cairo_t* cr, const RasterSettings& settings);
+    // Text is drawn with `fontOptions` (the layout's, so that glyphs land where they were laid out).
+    CommandExecutor(cairo_t* cr, const RasterSettings& settings, const cairo_font_options_t* fontOptions);
 
     void execute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
     // Forgets the clip state; call when the context's clip was reset from outside.
@@ -55,7 +56,8 @@ public:
     BandRasterizer(const BandRasterizer&) = delete;
     BandRasterizer& operator=(const BandRasterizer&) = delete;
 
-    void rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings);
+    void rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
+                   const cairo_font_options_t* fontOptions);
 
     unsigned threads() const { return _pool.workers() + 1; }
 
@@ -78,6 +80,7 @@ private:
     std::vector<int32_t> _splits;
     const DisplayList* _list = nullptr;
     RasterSettings _settings;
+    const cairo_font_options_t* _fontOptions = nullptr;
 };
 
 } // namespace orvo::render

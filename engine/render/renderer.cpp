@@ -75,7 +75,8 @@ PaintSnapshot snapshot(const PaintState& paint) {
     return out;
 }
 
-Renderer::Renderer(const RendererOptions& options) : _options(options) {
+Renderer::Renderer(const RendererOptions& options)
+    : _options(options), _fontOptions(FontLibrary::shared().options()) {
     cairo_matrix_init_identity(&_state.matrix);
     if (_options.mode == RasterMode::banded) {
         unsigned threads = _options.threads;
@@ -108,7 +109,7 @@ void Renderer::directTarget() {
                                                          CAIRO_FORMAT_ARGB32, _target.width, _target.height,
                                                          _target.stride);
     _directCr = cairo_create(_directSurface);
-    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster);
+    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster, _fontOptions);
 }
 
 void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor) {
@@ -138,7 +139,7 @@ void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor
 void Renderer::endFrame() {
     if (_hasTarget) {
         if (_options.mode == RasterMode::banded) {
-            _rasterizer->rasterize(_list, _target, _options.raster);
+            _rasterizer->rasterize(_list, _target, _options.raster, _fontOptions);
         } else {
             cairo_surface_flush(_directSurface);
         }
@@ -163,6 +164,35 @@ void Renderer::transform(const cairo_matrix_t& m) {
     cairo_matrix_multiply(&_state.matrix, &m, &_state.matrix);
 }
 
+bool Renderer::place(DrawCommand& command, const Bounds& bounds, double margin, const cairo_matrix_t* local) {
+    command.matrix = _state.matrix;
+    if (local != nullptr) {
+        cairo_matrix_multiply(&command.matrix, local, &_state.matrix);
+    }
+    if (!invertible(command.matrix)) {
+        return false;
+    }
+    if (command.paint.stroke) {
+        margin += strokeReach(command.paint) * maxScale(command.matrix);
+    }
+    command.box =
+        intersect(deviceBox(bounds, command.matrix, margin, _target.width, _target.height), _state.clipBox);
+    command.clip = _state.clip;
+    return !command.box.empty();
+}
+
+void Renderer::submit(const DrawCommand& command, std::shared_ptr<const void> keep) {
+    if (_options.mode == RasterMode::direct) {
+        _executor->execute(_list.clips(), command);
+        return;
+    }
+    _list.retain(std::move(keep));
+    if (command.paint.pattern != nullptr) {
+        _list.retain(command.paint.pattern);
+    }
+    _list.addDraw(command);
+}
+
 void Renderer::draw(const std::shared_ptr<const PathGeometry>& path, const PaintSnapshot& paint,
                     const cairo_matrix_t* local) {
     if (!_hasTarget || path == nullptr || path->empty() || _state.clipBox.empty()) {
@@ -175,31 +205,29 @@ void Renderer::draw(const std::shared_ptr<const PathGeometry>& path, const Paint
         return;
     }
     DrawCommand command;
-    command.matrix = _state.matrix;
-    if (local != nullptr) {
-        cairo_matrix_multiply(&command.matrix, local, &_state.matrix);
-    }
-    if (!invertible(command.matrix)) {
-        return;
-    }
-    const double margin = 1.0 + (paint.stroke ? strokeReach(paint) * maxScale(command.matrix) : 0.0);
-    command.box = intersect(deviceBox(path->bounds(), command.matrix, margin, _target.width, _target.height),
-                            _state.clipBox);
-    if (command.box.empty()) {
-        return;
-    }
     command.path = path.get();
     command.paint = paint;
-    command.clip = _state.clip;
-    if (_options.mode == RasterMode::direct) {
-        _executor->execute(_list.clips(), command);
+    if (place(command, path->bounds(), 1.0, local)) {
+        submit(command, path);
+    }
+}
+
+void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const PaintSnapshot& paint,
+                        const cairo_matrix_t* local) {
+    if (!_hasTarget || text == nullptr || text->glyphs.empty() || text->face == nullptr ||
+        _state.clipBox.empty()) {
         return;
     }
-    _list.retain(path);
-    if (paint.pattern != nullptr) {
-        _list.retain(paint.pattern);
+    if (paint.pattern == nullptr && !(paint.alpha > 0)) {
+        return;
     }
-    _list.addDraw(command);
+    DrawCommand command;
+    command.text = text.get();
+    command.paint = paint;
+    command.paint.stroke = false;
+    if (place(command, text->bounds, 1.0, local)) {
+        submit(command, text);
+    }
 }
 
 void Renderer::clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local) {

@@ -10,6 +10,7 @@
 #include "display_list.hpp"
 #include "raster.hpp"
 #include "render_paint.hpp"
+#include "text_layout.hpp"
 
 #include <cairo.h>
 
@@ -61,6 +62,9 @@ public:
     void drawPath(const std::shared_ptr<const PathGeometry>& path, const PaintState& paint) {
         draw(path, snapshot(paint));
     }
+    // Draws a laid-out text run under the current transform (then `local`) with a fill paint.
+    void drawText(const std::shared_ptr<const TextLayout>& text, const PaintSnapshot& paint,
+                  const cairo_matrix_t* local = nullptr);
     // Intersects the clip with `path` (non-zero rule) under the current transform and `local`;
     // restore undoes it.
     void clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local = nullptr);
@@ -75,8 +79,12 @@ private:
     };
 
     void directTarget();
+    // Fills `command`'s matrix, box and clip; false when it would draw nothing.
+    bool place(DrawCommand& command, const Bounds& bounds, double margin, const cairo_matrix_t* local);
+    void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
 
     RendererOptions _options;
+    const cairo_font_options_t* _fontOptions;
     bool _hasTarget = false;
     Surface _target;
     State _state;

@@ -140,23 +140,36 @@ cairo_scaled_font_t* FontLibrary::scaledFont(cairo_font_face_t* fontFace, float 
     return font;
 }
 
-void FontLibrary::layout(const model::TextRun& run, std::string_view text, PathGeometry& out) {
-    out.clear();
+void TextLayout::setFace(cairo_font_face_t* newFace) {
+    if (newFace != nullptr) {
+        cairo_font_face_reference(newFace);
+    }
+    if (face != nullptr) {
+        cairo_font_face_destroy(face);
+    }
+    face = newFace;
+}
+
+void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
+    out.glyphs.clear();
+    out.bounds = Bounds{};
     ++_layouts;
     if (!(run.size > 0 && std::isfinite(run.size))) {
         return;
     }
-    cairo_scaled_font_t* font = scaledFont(face(run.fontFamily, run.weight).face, run.size);
+    cairo_font_face_t* fontFace = face(run.fontFamily, run.weight).face;
+    cairo_scaled_font_t* font = scaledFont(fontFace, run.size);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
         return;
     }
+    out.setFace(fontFace);
+    out.size = run.size;
     cairo_font_extents_t metrics;
     cairo_scaled_font_extents(font, &metrics);
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     const double lineHeight = metrics.height;
     const double blockHeight = metrics.ascent + metrics.descent + lineHeight * static_cast<double>(lines - 1);
     double baseline = run.boxY + (run.boxHeight - blockHeight) / 2 + metrics.ascent;
-    cairo_set_scaled_font(_scratch, font);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -177,16 +190,32 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, PathG
             } else if (run.align == model::TextAlign::right) {
                 x += run.boxWidth - extents.x_advance;
             }
-            cairo_new_path(_scratch);
-            cairo_glyph_path(_scratch, glyphs, count);
-            cairo_path_t* path = cairo_copy_path(_scratch);
-            appendCairoPath(path, x, baseline, out);
-            cairo_path_destroy(path);
+            for (int i = 0; i < count; ++i) {
+                out.glyphs.push_back(cairo_glyph_t{glyphs[i].index, glyphs[i].x + x, glyphs[i].y + baseline});
+            }
+            if (extents.width > 0 && extents.height > 0) {
+                out.bounds.add(x + extents.x_bearing, baseline + extents.y_bearing);
+                out.bounds.add(x + extents.x_bearing + extents.width,
+                               baseline + extents.y_bearing + extents.height);
+            }
         }
         cairo_glyph_free(glyphs);
         baseline += lineHeight;
         start = end + 1;
     }
+}
+
+void FontLibrary::outline(const TextLayout& layout, PathGeometry& out) {
+    out.clear();
+    if (layout.face == nullptr || layout.glyphs.empty()) {
+        return;
+    }
+    cairo_set_scaled_font(_scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
+    cairo_new_path(_scratch);
+    cairo_glyph_path(_scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    cairo_path_t* path = cairo_copy_path(_scratch);
+    appendCairoPath(path, 0, 0, out);
+    cairo_path_destroy(path);
     cairo_new_path(_scratch);
 }
 

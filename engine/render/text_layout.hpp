@@ -1,8 +1,8 @@
 #pragma once
 
-// Text as outlines: a text run is laid out once into glyph outlines in its node's local space and
-// drawn as an ordinary filled path from then on, so drawing text needs no font machinery on the
-// raster threads and scales, rotates and blends like any other shape.
+// Text runs are laid out once (glyph ids and positions in the node's local space) and drawn from
+// that layout with Cairo's glyph cache, which is about ten times faster than filling the glyph
+// outlines. The outlines are made only for runs with an outline stroke.
 //
 // Faces come from fontconfig through FreeType: the run's family first, then the comic face
 // "Comic Neue", then the system's sans face. The weight is CSS-style (700 bold). Outlines are
@@ -19,8 +19,23 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orvo::render {
+
+struct TextLayout {
+    TextLayout() = default;
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+    ~TextLayout() { setFace(nullptr); }
+
+    void setFace(cairo_font_face_t* face);
+
+    cairo_font_face_t* face = nullptr; // referenced
+    double size = 0;                   // em size in local units
+    std::vector<cairo_glyph_t> glyphs; // positions in local units
+    Bounds bounds;                     // ink bounds in local units
+};
 
 class FontLibrary {
 public:
@@ -35,7 +50,13 @@ public:
     // Lays out `text` as `run` says (size, alignment, box, font) into `out`, replacing its contents.
     // Lines break at '\n' only, stack from the box's top and align horizontally inside the box; the
     // block is centred vertically in the box. A line that is not valid UTF-8 is left out.
-    void layout(const model::TextRun& run, std::string_view text, PathGeometry& out);
+    void layout(const model::TextRun& run, std::string_view text, TextLayout& out);
+
+    // The glyph outlines of a layout, replacing `out`'s contents.
+    void outline(const TextLayout& layout, PathGeometry& out);
+
+    // The font options text is drawn with (unhinted, so that layout and drawing agree at any scale).
+    const cairo_font_options_t* options() const { return _options; }
 
     // The family a request resolves to (for tests and tools).
     std::string resolvedFamily(const std::string& family, uint16_t weight);
