@@ -47,6 +47,7 @@ public:
                                                         const std::string& name, std::string* why);
     // The first of <exe dir>, <exe dir>/../share/wendo that holds an "assets" folder; <exe dir> if none.
     static std::filesystem::path findAssetBase();
+    static std::filesystem::path findAssetBase(const std::filesystem::path& exeDir);
 
 private:
     struct Job {

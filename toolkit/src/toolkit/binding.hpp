@@ -79,6 +79,7 @@ public:
     void detachRootWidget();
     RenderBox& renderView();
     void scheduleBuildFor(Element& element);
+    void unscheduleBuildFor(Element& element);
 
     // --- frames ---
     void scheduleFrame();
@@ -109,6 +110,7 @@ private:
     std::vector<Element*> _dirtyElements;
     LayerTree _layers;
     bool _frameRequested = false;
+    bool _drawingPipeline = false;
     int64_t _framesDrawn = 0;
     // Last: its worker thread posts into _tasks, so it must stop first.
     std::unique_ptr<AssetBundle> _assets;

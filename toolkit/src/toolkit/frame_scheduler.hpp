@@ -15,7 +15,8 @@ class FrameScheduler {
 public:
     // Returns a positive id, unique for the scheduler's lifetime. Requests a frame.
     int64_t scheduleFrameCallback(FrameCallback callback);
-    // Unknown or already-run ids are ignored.
+    // Unknown or already-run ids are ignored; a callback cancelled during a frame, before its turn, is
+    // skipped.
     void cancelFrameCallbackWithId(int64_t id);
     size_t pendingCount() const { return _pending.size(); }
     bool isRunningCallbacks() const { return _running; }
@@ -29,6 +30,7 @@ private:
     int64_t _nextId = 1;
     bool _running = false;
     std::map<int64_t, FrameCallback> _pending; // ordered by id = scheduling order
+    std::map<int64_t, FrameCallback> _due;     // the running frame's callbacks not yet called
     std::function<void()> _requestFrame;
 };
 

@@ -16,6 +16,8 @@ public:
     void handle(const PointerData& data, RenderBox* root);
     // Forgets every contact, sending cancel to each (the tree is going away).
     void cancelAll();
+    // `box` left the tree: it receives no further events.
+    void forget(const RenderBox& box);
     size_t activeCount() const { return _active.size(); }
 
 private:
@@ -24,10 +26,11 @@ private:
         Offset lastPosition;
         HitTestResult path;
     };
-    void dispatch(const PointerEvent& event, const HitTestResult& path);
+    using Key = std::pair<PointerDeviceKind, int64_t>;
+    void dispatch(const Key& key, const PointerEvent& event);
 
     int64_t _nextPointer = 1;
-    std::map<std::pair<PointerDeviceKind, int64_t>, Contact> _active;
+    std::map<Key, Contact> _active;
 };
 
 } // namespace toolkit

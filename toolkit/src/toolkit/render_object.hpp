@@ -55,6 +55,15 @@ public:
         }
     }
     void setNeedsPaint() { _needsPaint = true; }
+    // Told about every box that leaves the tree, so nothing keeps pointing at it (pointer hit paths).
+    void setDetachListener(std::function<void(RenderBox&)> listener) {
+        _detachListener = std::move(listener);
+    }
+    void didDetach(RenderBox& box) {
+        if (_detachListener) {
+            _detachListener(box);
+        }
+    }
     bool needsPaint() const { return _needsPaint; }
 
     // Lays `root` out under `constraints` when anything in it is dirty or the constraints changed.
@@ -64,6 +73,7 @@ public:
 
 private:
     std::function<void()> _requestVisualUpdate;
+    std::function<void(RenderBox&)> _detachListener;
     double _devicePixelRatio = 1.0;
     bool _needsPaint = true;
 };

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+struct SDL_Window;
+
 namespace toolkit::sdl {
 
 enum class FramePacing {
@@ -41,6 +43,7 @@ public:
     SdlApp& operator=(const SdlApp&) = delete;
 
     Binding& binding() { return _binding; }
+    SDL_Window* window() const;
 
     // Mounts `root` and loops until quit. Returns 0.
     int run(WidgetPtr root);

@@ -1,0 +1,362 @@
+#include "toolkit/sdl/sdl_app.hpp"
+
+#include "texture_registry.hpp"
+#include "toolkit/clock.hpp"
+#include "toolkit/sdl/frame_pacer.hpp"
+#include "toolkit/sdl/sdl_input.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace toolkit::sdl {
+
+namespace {
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void sdlFailure(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+} // namespace
+
+// Everything SDL: released in reverse order of creation, also when construction fails half-way.
+struct SdlApp::Native {
+    struct Upload {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    bool initialised = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Uint32 wakeEvent = 0;
+    std::atomic<bool> wakePending{false};
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    bool blendChecked = false;
+    std::map<int64_t, Upload> uploads;
+    std::set<int64_t> frozen;
+
+    ~Native() {
+        for (auto& [id, upload] : uploads) {
+            SDL_DestroyTexture(upload.texture);
+        }
+        uploads.clear();
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        if (initialised) {
+            SDL_Quit();
+        }
+    }
+
+    void wake() {
+        if (!wakePending.exchange(true)) {
+            SDL_Event e{};
+            e.type = wakeEvent;
+            SDL_PushEvent(&e);
+        }
+    }
+
+    // Premultiplied "over" where the renderer supports custom blending; otherwise plain copy, which is
+    // exact for the opaque frames the game draws.
+    void chooseBlend(SDL_Texture* texture) {
+        if (blendChecked) {
+            SDL_SetTextureBlendMode(texture, blend);
+            return;
+        }
+        blendChecked = true;
+        const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        blend = SDL_SetTextureBlendMode(texture, premultiplied) == 0 ? premultiplied : SDL_BLENDMODE_NONE;
+        SDL_SetTextureBlendMode(texture, blend);
+    }
+};
+
+SdlApp::SdlApp(SdlConfig config)
+    : _config(std::move(config)), _native(std::make_unique<Native>()), _binding(_config.assetBase) {
+    Native& n = *_native;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        sdlFailure("cannot initialise SDL video");
+    }
+    n.initialised = true;
+    n.wakeEvent = SDL_RegisterEvents(1);
+    if (n.wakeEvent == static_cast<Uint32>(-1)) {
+        sdlFailure("cannot register the wake event");
+    }
+
+    double scale = 1.0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        if (_config.initialSize.width > usable.w || _config.initialSize.height > usable.h) {
+            scale =
+                0.9 * std::min(usable.w / _config.initialSize.width, usable.h / _config.initialSize.height);
+        }
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
+    n.window =
+        SDL_CreateWindow(_config.initialTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (n.window == nullptr) {
+        sdlFailure("cannot open a window");
+    }
+    const Uint32 vsync = _config.allowVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (n.renderer == nullptr) {
+        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (n.renderer == nullptr) {
+        sdlFailure("cannot create a renderer");
+    }
+
+    updateMetrics();
+    detectPacing();
+    _binding.tasks().setWakeHandler([native = _native.get()] { native->wake(); });
+    _binding.setCompositor(this);
+}
+
+SdlApp::~SdlApp() {
+    _binding.detachRootWidget();
+    _binding.setCompositor(nullptr);
+    _binding.tasks().setWakeHandler(nullptr);
+}
+
+SDL_Window* SdlApp::window() const {
+    return _native->window;
+}
+
+void SdlApp::requestQuit() {
+    _quit = true;
+    _native->wake();
+}
+
+void SdlApp::updateMetrics() {
+    Native& n = *_native;
+    int w = 0;
+    int h = 0;
+    int pw = 0;
+    int ph = 0;
+    SDL_GetWindowSize(n.window, &w, &h);
+    if (SDL_GetRendererOutputSize(n.renderer, &pw, &ph) != 0) {
+        pw = w;
+        ph = h;
+    }
+    // The true ratio of drawable pixels to window coordinates: 1 where the system does not scale.
+    const double ratio = w > 0 && pw > 0 ? static_cast<double>(pw) / w : 1.0;
+    _binding.setMetrics(WindowMetrics{Size{double(std::max(w, 0)), double(std::max(h, 0))}, ratio});
+
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(n.window);
+    _refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60.0;
+}
+
+void SdlApp::detectPacing() {
+    Native& n = *_native;
+    SDL_RendererInfo info;
+    if (!_config.allowVsync || SDL_GetRendererInfo(n.renderer, &info) != 0 ||
+        (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
+        _pacing = FramePacing::timer;
+        return;
+    }
+    // The flag only says vsync was asked for; whether presenting really waits shows in the timing.
+    std::vector<double> intervals;
+    double last = 0.0;
+    for (int i = 0; i < 9; ++i) {
+        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(n.renderer);
+        SDL_RenderPresent(n.renderer);
+        const double now = nowSeconds();
+        if (i > 0) {
+            intervals.push_back(now - last);
+        }
+        last = now;
+    }
+    _pacing = vsyncPaces(std::move(intervals), _refreshRate) ? FramePacing::vsync : FramePacing::timer;
+}
+
+void SdlApp::toggleFullscreen() {
+    SDL_Window* window = _native->window;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    updateMetrics();
+}
+
+void SdlApp::handleEvent(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    ++_stats.eventsPumped;
+    if (e.type == _native->wakeEvent) {
+        _native->wakePending = false;
+        return;
+    }
+    switch (e.type) {
+    case SDL_QUIT:
+        _quit = true;
+        return;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
+            updateMetrics();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            _binding.scheduleFrame();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            _quit = true;
+            break;
+        default:
+            break;
+        }
+        return;
+    case SDL_KEYDOWN:
+        if (isFullscreenToggle(e.key)) {
+            toggleFullscreen();
+        }
+        return;
+    default:
+        break;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_native->window, &w, &h);
+    if (const std::optional<PointerData> data = translatePointerEvent(e, WindowGeometry{w, h})) {
+        _binding.handlePointer(*data);
+    }
+}
+
+bool SdlApp::pumpEvents(int timeoutMs) {
+    SDL_Event e;
+    bool any = false;
+    if (timeoutMs != 0 && SDL_WaitEventTimeout(&e, timeoutMs) != 0) {
+        handleEvent(&e);
+        any = true;
+    }
+    while (SDL_PollEvent(&e) != 0) {
+        handleEvent(&e);
+        any = true;
+    }
+    return any;
+}
+
+int SdlApp::run(WidgetPtr root) {
+    _binding.attachRootWidget(std::move(root));
+    FrameTimer timer(_refreshRate);
+    while (!_quit) {
+        int timeoutMs = -1; // nothing to draw: sleep until an event or a posted task
+        if (_binding.frameRequested()) {
+            timeoutMs = _pacing == FramePacing::vsync
+                            ? 0
+                            : static_cast<int>(std::ceil(timer.untilDue(nowSeconds()) * 1000.0));
+        }
+        pumpEvents(timeoutMs);
+        _binding.tasks().runPending();
+        if (_quit || !_binding.frameRequested()) {
+            continue;
+        }
+        if (_pacing == FramePacing::timer) {
+            const double now = nowSeconds();
+            if (timer.untilDue(now) > 0.0) {
+                continue;
+            }
+            if (std::abs(timer.period() - 1.0 / _refreshRate) > 1e-9) {
+                timer = FrameTimer(_refreshRate);
+            }
+            timer.frameStarted(now);
+        }
+        const int64_t ticks = toolkit::clock().now();
+        const int64_t frequency = toolkit::clock().frequency();
+        _binding.drawFrame(std::chrono::microseconds(ticks / frequency * 1'000'000 +
+                                                     (ticks % frequency) * 1'000'000 / frequency));
+    }
+    _binding.detachRootWidget();
+    return 0;
+}
+
+void SdlApp::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(_native->window, title.c_str());
+}
+
+void SdlApp::textureFrameReady(const textures::Texture& texture) {
+    Native& n = *_native;
+    if (n.frozen.count(texture.id) != 0) {
+        return;
+    }
+    Native::Upload& upload = n.uploads[texture.id];
+    if (upload.texture == nullptr || upload.width != texture.width || upload.height != texture.height) {
+        if (upload.texture != nullptr) {
+            SDL_DestroyTexture(upload.texture);
+        }
+        upload.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           texture.width, texture.height);
+        upload.width = texture.width;
+        upload.height = texture.height;
+        if (upload.texture == nullptr) {
+            n.uploads.erase(texture.id);
+            return;
+        }
+        n.chooseBlend(upload.texture);
+    }
+    if (SDL_UpdateTexture(upload.texture, nullptr, texture.pixels.data(), texture.stride) == 0) {
+        ++_stats.texturesUploaded;
+    }
+}
+
+void SdlApp::composite(const LayerTree& layers, const WindowMetrics& metrics) {
+    Native& n = *_native;
+    // Forget uploads of textures the host has removed.
+    for (auto it = n.uploads.begin(); it != n.uploads.end();) {
+        if (textures::registry().find(it->first) == nullptr) {
+            SDL_DestroyTexture(it->second.texture);
+            it = n.uploads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    n.frozen.clear();
+    const uint32_t c = layers.clearColor;
+    SDL_SetRenderDrawColor(n.renderer, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
+    SDL_RenderClear(n.renderer);
+    const auto ratio = static_cast<float>(metrics.devicePixelRatio);
+    for (const TextureLayer& layer : layers.textures) {
+        if (layer.freeze) {
+            n.frozen.insert(layer.textureId);
+        }
+        auto it = n.uploads.find(layer.textureId);
+        if (it == n.uploads.end()) {
+            continue; // never flushed: nothing to show yet
+        }
+        SDL_SetTextureScaleMode(it->second.texture, layer.filterQuality == FilterQuality::none
+                                                        ? SDL_ScaleModeNearest
+                                                        : SDL_ScaleModeLinear);
+        const SDL_FRect dst{
+            static_cast<float>(layer.rect.left) * ratio, static_cast<float>(layer.rect.top) * ratio,
+            static_cast<float>(layer.rect.width) * ratio, static_cast<float>(layer.rect.height) * ratio};
+        SDL_RenderCopyF(n.renderer, it->second.texture, nullptr, &dst);
+    }
+    SDL_RenderPresent(n.renderer);
+    ++_stats.framesPresented;
+    if (_presentListener) {
+        _presentListener(_stats.framesPresented);
+    }
+}
+
+} // namespace toolkit::sdl

@@ -1,0 +1,50 @@
+#include "toolkit/task_queue.hpp"
+
+#include <cassert>
+
+namespace toolkit {
+
+void TaskQueue::post(Task task) {
+    assert(task && "posted an empty task");
+    WakeHandler wake;
+    {
+        std::lock_guard lock(_mutex);
+        _tasks.push_back(std::move(task));
+        wake = _wake;
+    }
+    if (wake) {
+        wake();
+    }
+}
+
+size_t TaskQueue::runPending() {
+    std::deque<Task> batch;
+    {
+        std::lock_guard lock(_mutex);
+        batch.swap(_tasks);
+    }
+    const size_t count = batch.size();
+    while (!batch.empty()) {
+        Task task = std::move(batch.front());
+        batch.pop_front();
+        task();
+    }
+    return count;
+}
+
+bool TaskQueue::empty() const {
+    std::lock_guard lock(_mutex);
+    return _tasks.empty();
+}
+
+size_t TaskQueue::size() const {
+    std::lock_guard lock(_mutex);
+    return _tasks.size();
+}
+
+void TaskQueue::setWakeHandler(WakeHandler handler) {
+    std::lock_guard lock(_mutex);
+    _wake = std::move(handler);
+}
+
+} // namespace toolkit

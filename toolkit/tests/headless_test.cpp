@@ -1,0 +1,195 @@
+#include "test_support.hpp"
+
+#include "texture_registry.hpp"
+#include "toolkit/headless/headless_app.hpp"
+#include "toolkit/headless/png_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace toolkit {
+namespace {
+
+namespace fs = std::filesystem;
+using headless::HeadlessApp;
+using headless::ScriptedPointer;
+
+TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
+    std::string error;
+    const auto events = headless::parsePointerScript("# joystick pull\n"
+                                                     "0.5 down 100 200\n"
+                                                     "\n"
+                                                     "0.75 move 130.5 200 touch 2  # drag\n"
+                                                     "1 up 130 200 mouse\n",
+                                                     &error);
+    ASSERT_TRUE(events.has_value()) << error;
+    const std::vector<ScriptedPointer> expected = {
+        {0.5, PointerPhase::down, {100, 200}, PointerDeviceKind::mouse, 0},
+        {0.75, PointerPhase::move, {130.5, 200}, PointerDeviceKind::touch, 2},
+        {1.0, PointerPhase::up, {130, 200}, PointerDeviceKind::mouse, 0},
+    };
+    EXPECT_EQ(*events, expected);
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0.5 down 100", "line 1: expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\""},
+        {"\n0.5 down 1 2 mouse 0 extra", "line 2: expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\""},
+        {"-1 down 1 2", "line 1: time must be a number of seconds >= 0, got \"-1\""},
+        {"soon down 1 2", "line 1: time must be a number of seconds >= 0, got \"soon\""},
+        {"0 tap 1 2", "line 1: phase must be down, move, up or cancel, got \"tap\""},
+        {"0 down x 2", "line 1: position must be two numbers, got \"x 2\""},
+        {"0 down 1 nan", "line 1: position must be two numbers, got \"1 nan\""},
+        {"0 down 1 2 pen", "line 1: device kind must be mouse or touch, got \"pen\""},
+        {"0 down 1 2 touch -3", "line 1: device must be an integer >= 0, got \"-3\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        EXPECT_FALSE(headless::parsePointerScript(c.text, &why).has_value());
+        EXPECT_EQ(why, c.error);
+    }
+}
+
+TEST(Headless, RejectsBadConfigurations) {
+    headless::HeadlessConfig bad;
+    bad.frameRate = 0;
+    EXPECT_THROW(
+        {
+            try {
+                HeadlessApp app(bad);
+            } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), "frame rate must be between 1 and 1000, got 0");
+                throw;
+            }
+        },
+        std::invalid_argument);
+    headless::HeadlessConfig ratio;
+    ratio.devicePixelRatio = 0;
+    EXPECT_THROW(HeadlessApp{ratio}, std::invalid_argument);
+}
+
+TEST(Headless, ScriptedEventsArriveBeforeTheFirstFrameAtOrAfterTheirTime) {
+    HeadlessApp app;
+    std::vector<std::string> log;
+    std::vector<int64_t> framesAtEvent;
+    int64_t frames = 0;
+    std::function<void(std::chrono::microseconds)> loop = [&](std::chrono::microseconds) {
+        ++frames;
+        scheduleFrameCallback(loop);
+    };
+    scheduleFrameCallback(loop);
+    auto mark = [&](const PointerEvent&) { framesAtEvent.push_back(frames); };
+    app.attach(std::make_shared<Listener>(HitTestBehavior::opaque, PointerCallbacks{mark, mark, mark, mark},
+                                          std::make_shared<testing::LeafWidget>(&log, -1)));
+    app.addPointer({0.5, PointerPhase::down, {1, 1}});
+    app.addPointer({0.51, PointerPhase::up, {1, 1}});
+    app.runFrames(40);
+    // 0.5 s is frame 30 at 60 Hz (30 frames ran before it); 0.51 s rounds up to frame 31.
+    EXPECT_EQ(framesAtEvent, (std::vector<int64_t>{30, 31}));
+}
+
+TEST(Headless, AssetsRequestedInAFrameArriveBeforeTheNextFrame) {
+    const fs::path base = fs::temp_directory_path() / ("wendo_headless_" + std::to_string(::getpid()));
+    fs::create_directories(base / "assets");
+    { std::ofstream(base / "assets" / "a.bin") << "abc"; }
+    headless::HeadlessConfig config;
+    config.assetBase = base;
+    HeadlessApp app(config);
+    int64_t frames = 0;
+    int64_t arrivedBeforeFrame = -1;
+    scheduleFrameCallback([&](std::chrono::microseconds) {
+        rootBundle().load("assets/a.bin", [&](AssetResult r) {
+            EXPECT_TRUE(r.ok());
+            arrivedBeforeFrame = frames;
+        });
+    });
+    std::function<void(std::chrono::microseconds)> loop = [&](std::chrono::microseconds) {
+        ++frames;
+        scheduleFrameCallback(loop);
+    };
+    scheduleFrameCallback(loop);
+    app.runFrames(5);
+    EXPECT_EQ(arrivedBeforeFrame, 1) << "every run: delivered between frame 0 and frame 1";
+    fs::remove_all(base);
+}
+
+std::vector<uint8_t> readPng(const fs::path& path, int* width, int* height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return pixels;
+}
+
+TEST(Headless, CapturesTheShownTextureAsPngWithStraightAlpha) {
+    HeadlessApp app;
+    const int64_t id = textures::registry().create(3, 2);
+    textures::Texture* t = textures::registry().find(id);
+    t->row(0)[0] = 0xFFFF0000; // opaque red
+    t->row(0)[1] = 0x80400000; // half-transparent, premultiplied 0x40 red
+    t->row(1)[2] = 0x00000000; // transparent
+    std::vector<std::string> log;
+    app.attach(std::make_shared<testing::LeafWidget>(&log, id));
+    const fs::path png = fs::temp_directory_path() / ("wendo_capture_" + std::to_string(::getpid()) + ".png");
+    app.captureAfterFrame(0, png);
+    app.captureAfterFrame(1, "/nonexistent-dir/x.png");
+    app.runFrames(2);
+    int w = 0;
+    int h = 0;
+    const std::vector<uint8_t> rgba = readPng(png, &w, &h);
+    ASSERT_EQ(w, 3);
+    ASSERT_EQ(h, 2);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+              (std::vector<uint8_t>{255, 0, 0, 255, 128, 0, 0, 128}));
+    ASSERT_EQ(app.captureErrors().size(), 1u);
+    EXPECT_EQ(app.captureErrors()[0].rfind("frame 1: cannot write /nonexistent-dir/x.png", 0), 0u)
+        << app.captureErrors()[0];
+    fs::remove(png);
+
+    textures::registry().remove(id);
+    std::string error;
+    EXPECT_FALSE(app.writeShownTexture(png, &error));
+    EXPECT_EQ(error, "the shown texture " + std::to_string(id) + " does not exist");
+}
+
+TEST(Headless, WritingWithNothingShownIsAnError) {
+    HeadlessApp app;
+    app.runFrames(1);
+    std::string error;
+    EXPECT_FALSE(app.writeShownTexture("unused.png", &error));
+    EXPECT_EQ(error, "no texture is shown");
+}
+
+TEST(Headless, ReportsATimingForEveryFrame) {
+    HeadlessApp app;
+    std::vector<headless::FrameTiming> timings;
+    app.setFrameTimingListener([&](const headless::FrameTiming& t) { timings.push_back(t); });
+    scheduleFrameCallback([](std::chrono::microseconds) {});
+    app.runFrames(3);
+    ASSERT_EQ(timings.size(), 3u);
+    EXPECT_TRUE(timings[0].drew);
+    EXPECT_FALSE(timings[1].drew) << "nothing asked for frame 1";
+    for (size_t i = 0; i < timings.size(); ++i) {
+        EXPECT_EQ(timings[i].frame, int64_t(i));
+        EXPECT_EQ(timings[i].virtualSeconds, double(i) / 60.0);
+        EXPECT_GE(timings[i].cpuSeconds, 0.0);
+        EXPECT_GE(timings[i].wallSeconds, 0.0);
+    }
+}
+
+} // namespace
+} // namespace toolkit

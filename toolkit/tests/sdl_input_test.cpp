@@ -1,0 +1,133 @@
+#include "toolkit/sdl/sdl_input.hpp"
+
+#include <gtest/gtest.h>
+
+namespace toolkit::sdl {
+namespace {
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.button.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    e.button.timestamp = 1234;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.which = which;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id, SDL_TouchID touch = 7) {
+    SDL_Event e{};
+    e.tfinger.type = type;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.fingerId = id;
+    e.tfinger.touchId = touch;
+    return e;
+}
+
+// SDL reports mouse positions in window coordinates (logical pixels) and finger positions as fractions
+// of the window, whatever the window's pixel ratio: a 640 x 360 window drawn at ratio 2 still maps
+// logical points one to one.
+TEST(SdlInput, MapsMouseAndTouchToLogicalContacts) {
+    const WindowGeometry window{640, 360};
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        PointerPhase phase;
+        PointerDeviceKind kind;
+        int64_t device;
+        Offset position;
+    };
+    const Case cases[] = {
+        {"left down",
+         mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200),
+         PointerPhase::down,
+         PointerDeviceKind::mouse,
+         0,
+         {100, 200}},
+        {"left up",
+         mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 130, 200),
+         PointerPhase::up,
+         PointerDeviceKind::mouse,
+         0,
+         {130, 200}},
+        {"motion", mouseMotion(5, 6), PointerPhase::move, PointerDeviceKind::mouse, 0, {5, 6}},
+        {"finger down",
+         finger(SDL_FINGERDOWN, 0.5f, 0.25f, 3),
+         PointerPhase::down,
+         PointerDeviceKind::touch,
+         3,
+         {320, 90}},
+        {"finger motion",
+         finger(SDL_FINGERMOTION, 1.0f, 1.0f, 3),
+         PointerPhase::move,
+         PointerDeviceKind::touch,
+         3,
+         {640, 360}},
+        {"finger up",
+         finger(SDL_FINGERUP, 0.0f, 0.5f, 4),
+         PointerPhase::up,
+         PointerDeviceKind::touch,
+         4,
+         {0, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PointerData> d = translatePointerEvent(c.event, window);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->phase, c.phase);
+        EXPECT_EQ(d->kind, c.kind);
+        EXPECT_EQ(d->device, c.device);
+        EXPECT_EQ(d->position, c.position);
+    }
+    EXPECT_EQ(
+        translatePointerEvent(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1), window)->timeStamp,
+        std::chrono::milliseconds(1234));
+}
+
+TEST(SdlInput, DropsSynthesisedAndOtherEvents) {
+    const WindowGeometry window{640, 360};
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    const std::pair<const char*, SDL_Event> cases[] = {
+        {"mouse from touch: button",
+         mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID)},
+        {"mouse from touch: motion", mouseMotion(1, 1, SDL_TOUCH_MOUSEID)},
+        {"touch from mouse", finger(SDL_FINGERDOWN, 0.1f, 0.1f, 0, SDL_MOUSE_TOUCHID)},
+        {"right button", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 1)},
+        {"middle button up", mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 1, 1)},
+        {"key", key},
+    };
+    for (const auto& [name, event] : cases) {
+        EXPECT_FALSE(translatePointerEvent(event, window).has_value()) << name;
+    }
+}
+
+TEST(SdlInput, RecognisesTheFullscreenToggles) {
+    auto keyEvent = [](SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
+        SDL_KeyboardEvent k{};
+        k.type = SDL_KEYDOWN;
+        k.keysym.sym = sym;
+        k.keysym.mod = mod;
+        k.repeat = repeat;
+        return k;
+    };
+    EXPECT_TRUE(isFullscreenToggle(keyEvent(SDLK_F11, KMOD_NONE)));
+    EXPECT_TRUE(isFullscreenToggle(keyEvent(SDLK_RETURN, KMOD_LALT)));
+    EXPECT_TRUE(isFullscreenToggle(keyEvent(SDLK_RETURN, KMOD_RALT)));
+    EXPECT_FALSE(isFullscreenToggle(keyEvent(SDLK_RETURN, KMOD_NONE)));
+    EXPECT_FALSE(isFullscreenToggle(keyEvent(SDLK_F11, KMOD_NONE, 1))) << "auto-repeat would flicker";
+}
+
+} // namespace
+} // namespace toolkit::sdl

@@ -1,0 +1,225 @@
+// Runs the SDL backend for real for two seconds: a window opens, a texture-backed view renders a frame
+// loop through the texture channel, synthetic input and a resize go through the event pump, and the
+// app shuts down on a quit request from another thread. Prints the frame pacing it measured.
+
+#include "texture_registry.hpp"
+#include "toolkit/sdl/sdl_app.hpp"
+#include "toolkit/toolkit.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace toolkit;
+
+struct Observed {
+    std::vector<std::pair<int64_t, int64_t>> textureRequests; // pixel sizes asked for
+    int64_t framesRendered = 0;
+    std::vector<PointerEvent> pointers;
+};
+
+// A miniature native view: a device-pixel texture from the host, redrawn every frame.
+class RenderSmokeView final : public LeafRenderBox {
+public:
+    explicit RenderSmokeView(Observed* observed) : _observed(observed) {}
+
+    void paint(PaintingContext& context, Offset offset) override {
+        context.addTextureLayer(
+            TextureLayer{Rect::fromOffsetSize(offset, size()), _textureId, false, FilterQuality::low});
+    }
+    void dispose() override {
+        if (_frame != -1) {
+            cancelFrameCallbackWithId(_frame);
+        }
+        LeafRenderBox::dispose();
+    }
+
+protected:
+    void performLayout() override {
+        LeafRenderBox::performLayout();
+        const double ratio = owner()->devicePixelRatio();
+        const auto w = static_cast<int64_t>(std::lround(size().width * ratio));
+        const auto h = static_cast<int64_t>(std::lround(size().height * ratio));
+        if (w == _width && h == _height) {
+            return;
+        }
+        _width = w;
+        _height = h;
+        _observed->textureRequests.emplace_back(w, h);
+        _channel.invokeMethod(
+            "createTexture", makeMap({{"width", w}, {"height", h}}), [this](const MethodResult& r) {
+                const Value* id = r.isSuccess() ? r.value().find("textureId") : nullptr;
+                if (_textureId != -1) {
+                    _channel.invokeMethod("removeTexture", makeMap({{"id", _textureId}}), nullptr);
+                }
+                _textureId = id != nullptr ? id->asInt() : -1;
+                markNeedsPaint();
+                render();
+            });
+    }
+
+private:
+    void render() {
+        if (textures::Texture* t = textures::registry().find(_textureId)) {
+            const uint32_t shade = static_cast<uint32_t>(_observed->framesRendered * 4) & 0xFF;
+            std::fill(t->pixels.begin(), t->pixels.end(), 0xFF000000u | (shade << 16) | 0x3070u);
+            ++_observed->framesRendered;
+        }
+        if (_frame == -1) {
+            _frame = scheduleFrameCallback([this](std::chrono::microseconds) {
+                _frame = -1;
+                render();
+            });
+        }
+        textures::registry().notifyFrameReady(_textureId);
+    }
+
+    Observed* _observed;
+    MethodChannel _channel{"orvo_kestro"};
+    int64_t _textureId = -1;
+    int64_t _width = 0;
+    int64_t _height = 0;
+    int64_t _frame = -1;
+};
+
+class SmokeView final : public RenderObjectWidget {
+public:
+    explicit SmokeView(Observed* observed) : _observed(observed) {}
+    std::unique_ptr<RenderBox> createRenderObject(BuildContext&) const override {
+        return std::make_unique<RenderSmokeView>(_observed);
+    }
+
+private:
+    Observed* _observed;
+};
+
+void pushMouse(Uint32 type, int x, int y, Uint32 windowId) {
+    SDL_Event e{};
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.type = type;
+        e.motion.windowID = windowId;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.type = type;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "toolkit_sdl_smoke: FAILED: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main() {
+    constexpr double runSeconds = 2.0;
+    try {
+        Observed observed;
+        sdl::SdlApp app;
+        registerTextureChannel(app.binding().messenger());
+        const Uint32 windowId = SDL_GetWindowID(app.window());
+
+        std::vector<double> presents;
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        bool input = false;
+        bool resized = false;
+        app.setPresentListener([&](int64_t) {
+            const double now = seconds();
+            presents.push_back(now);
+            if (!input && now > 0.5) {
+                input = true;
+                pushMouse(SDL_MOUSEBUTTONDOWN, 100, 200, windowId);
+                pushMouse(SDL_MOUSEMOTION, 130, 210, windowId);
+                pushMouse(SDL_MOUSEBUTTONUP, 130, 210, windowId);
+            }
+            if (!resized && now > 1.0) {
+                resized = true;
+                SDL_SetWindowSize(app.window(), 640, 360);
+            }
+        });
+        std::thread quitter([&app, runSeconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+            app.requestQuit();
+        });
+
+        auto record = [&observed](const PointerEvent& e) { observed.pointers.push_back(e); };
+        AppConfig config;
+        config.title = "Toolkit smoke";
+        config.home = std::make_shared<Page>(std::make_shared<Listener>(
+            HitTestBehavior::opaque, PointerCallbacks{record, record, record, record},
+            std::make_shared<SmokeView>(&observed)));
+        const int rc = app.run(std::make_shared<Application>(config));
+        quitter.join();
+
+        const sdl::SdlStats stats = app.stats();
+        std::vector<double> intervals;
+        for (size_t i = 1; i < presents.size(); ++i) {
+            intervals.push_back(1000.0 * (presents[i] - presents[i - 1]));
+        }
+        std::sort(intervals.begin(), intervals.end());
+        auto at = [&](double q) {
+            return intervals.empty() ? 0.0 : intervals[size_t(q * double(intervals.size() - 1))];
+        };
+        std::printf("pacing %s at %.1f Hz; %lld frames presented in %.2f s (%lld rendered, %lld uploads, "
+                    "%lld events)\n",
+                    app.pacing() == sdl::FramePacing::vsync ? "vsync" : "timer", app.refreshRate(),
+                    static_cast<long long>(stats.framesPresented), seconds(),
+                    static_cast<long long>(observed.framesRendered),
+                    static_cast<long long>(stats.texturesUploaded),
+                    static_cast<long long>(stats.eventsPumped));
+        std::printf("present interval ms: min %.2f median %.2f p95 %.2f max %.2f\n", at(0), at(0.5), at(0.95),
+                    at(1));
+        std::printf("textures requested:");
+        for (auto [w, h] : observed.textureRequests) {
+            std::printf(" %lldx%lld", static_cast<long long>(w), static_cast<long long>(h));
+        }
+        std::printf("; window title \"%s\"\n", SDL_GetWindowTitle(app.window()));
+
+        if (rc != 0) {
+            return fail("run() returned non-zero");
+        }
+        if (std::string(SDL_GetWindowTitle(app.window())) != "Toolkit smoke") {
+            return fail("the window does not show the application title");
+        }
+        if (stats.framesPresented < 10) {
+            return fail("too few frames presented");
+        }
+        if (double(stats.framesPresented) > runSeconds * app.refreshRate() * 1.1 + 10) {
+            return fail("more than one frame per display refresh");
+        }
+        if (stats.texturesUploaded < 10) {
+            return fail("frames were not uploaded");
+        }
+        if (observed.textureRequests.size() < 2 ||
+            observed.textureRequests.back() != std::make_pair<int64_t, int64_t>(640, 360)) {
+            return fail("the resize did not reach the view's layout");
+        }
+        if (observed.pointers.size() != 3 || observed.pointers[0].phase != PointerPhase::down ||
+            observed.pointers[0].localPosition != Offset{100, 200} ||
+            observed.pointers[1].localDelta != Offset{30, 10} ||
+            observed.pointers[2].phase != PointerPhase::up) {
+            return fail("pointer events did not arrive as down / move / up in logical pixels");
+        }
+        std::puts("toolkit_sdl_smoke: OK");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "toolkit_sdl_smoke: %s\n", e.what());
+        return 1;
+    }
+}
