@@ -16,6 +16,15 @@
 //   3. the layer's pose is blended over the layers below (Pose::accumulate): the current state with
 //      weight m and the outgoing one with 1 - m, m = mix time / mix duration.
 // Then every trigger is cleared and the artboard commits the pose (world transforms updated).
+//
+// Exit time e of a transition, measured on the current state (d: the duration of its animation; for a
+// blend, of its first entry's; the clock counts |seconds x speed| played since the state was entered):
+//   - one-shot animations, and any animation when e >= 1: reached once the clock is at least e x d,
+//     so e = 1 means "played to its end" (a one-shot is then done and holds its last frame);
+//   - looping and ping-pong animations with e < 1: reached when the position within the current pass
+//     is at least e x d, or when a pass ended during this advance;
+//   - time-by-number states: reached when the input-driven position is at least e x d;
+//   - entry and any states have no clock: always reached.
 // Before the layers run, every slot the machine's animations key is reset to the model's value, so
 // a property no state keys any more goes back to its setup value.
 
