@@ -321,8 +321,8 @@ Animation AnimationCompiler::compile(const Json& json, const Where& at) {
         animation.duration = positiveNumber(*d, at / "duration");
         for (const auto& [where, time] : _times) {
             if (time > animation.duration) {
-                fail(where, "keyframe time " + Json(time).dump() + " is past the animation's duration " +
-                                Json(animation.duration).dump());
+                fail(where, "keyframe time " + show(time) + " is past the animation's duration " +
+                                show(animation.duration));
             }
         }
     } else {

@@ -179,8 +179,17 @@ ArtboardSource Resolver::derived(size_t index) {
         source.json.erase("width");
         source.json.erase("height");
     }
-    if (json.contains("width") || json.contains("height")) {
+    // A new width or height keeps the other inherited dimension, whichever way the base gave it.
+    if ((json.contains("width") || json.contains("height")) && source.json.contains("size")) {
+        const Json size = source.json["size"];
+        Where sizeAt = source.keyPath("size");
         source.json.erase("size");
+        if (size.is_array() && size.size() == 2) {
+            source.json["width"] = size[0];
+            source.json["height"] = size[1];
+            source.keyOrigin["width"] = sizeAt / 0;
+            source.keyOrigin["height"] = sizeAt / 1;
+        }
     }
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (it.key() == "extends" || it.key() == "overrides" || it.key() == "template") {

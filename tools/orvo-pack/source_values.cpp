@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace orvo::source {
 
@@ -49,6 +50,12 @@ constexpr NamedCurve kCurves[] = {
 };
 
 } // namespace
+
+std::string show(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", double(value));
+    return buffer;
+}
 
 const Json* member(const Json& object, std::string_view key) {
     if (!object.is_object()) {
@@ -100,7 +107,7 @@ float number(const Json& value, const Where& at) {
 float numberAtLeast(const Json& value, const Where& at, float minimum) {
     float v = number(value, at);
     if (v < minimum) {
-        fail(at, "expected a number >= " + Json(minimum).dump());
+        fail(at, "expected a number >= " + show(minimum));
     }
     return v;
 }

@@ -23,6 +23,9 @@ void checkKeys(const Json& object, const Where& at, std::initializer_list<std::s
 void expectObject(const Json& value, const Where& at, const char* what);
 void expectArray(const Json& value, const Where& at, const char* what);
 
+// A number as messages show it: "0", "2.5", "1e+06".
+std::string show(float value);
+
 float number(const Json& value, const Where& at);
 float numberAtLeast(const Json& value, const Where& at, float minimum); // inclusive
 float positiveNumber(const Json& value, const Where& at);

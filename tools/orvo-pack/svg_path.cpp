@@ -307,7 +307,8 @@ bool PathParser::command(char c) {
     case 'A':
         return arc(relative);
     default:
-        return fail(std::string("unknown path command '") + c + "'");
+        assert(false && "command letters are checked by parse()");
+        return false;
     }
 }
 
@@ -317,12 +318,15 @@ bool PathParser::parse(std::string* error) {
     while (_pos < _data.size()) {
         char c = _data[_pos];
         if (std::isalpha(uint8_t(c))) {
-            ++_pos;
+            if (std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) == std::string_view::npos) {
+                fail(std::string("unknown path command '") + c + "'");
+                break;
+            }
             if (_previous == 0 && c != 'M' && c != 'm') {
-                --_pos;
                 fail("path data must start with M or m");
                 break;
             }
+            ++_pos;
             current = c;
             if (c == 'Z' || c == 'z') {
                 if (!_closed) {
