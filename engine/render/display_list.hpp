@@ -48,12 +48,16 @@ struct ClipEntry {
 };
 
 struct TextLayout;
+struct GlyphMask;
 
-// Draws either a path (filled or stroked) or, when `text` is set, a run of glyphs (filled).
+// Draws one of: a path (filled or stroked), a run of glyphs (`text`, filled), or a text mask
+// (`mask` at device position maskX, maskY, filled with the paint).
 struct DrawCommand {
     cairo_matrix_t matrix;
     const PathGeometry* path = nullptr;
     const TextLayout* text = nullptr;
+    const GlyphMask* mask = nullptr;
+    int32_t maskX = 0, maskY = 0;
     PaintSnapshot paint;
     int32_t clip = -1;
     DeviceBox box;

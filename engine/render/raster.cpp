@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <ctime>
 
 namespace orvo::render {
 
@@ -17,6 +18,12 @@ constexpr int32_t bucketRows = 16;
 // Relative cost of a command: a fixed part (path set-up, paint set-up) and a part per covered
 // row (scan conversion and compositing, which grows with the width).
 constexpr double commandCost = 64.0;
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 double rowCost(const DeviceBox& box) {
     return 1.0 + (box.x1 - box.x0) / 32.0;
 }
@@ -61,7 +68,7 @@ void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t ind
 }
 
 void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
-    assert((command.path != nullptr) != (command.text != nullptr));
+    assert((command.path != nullptr) + (command.text != nullptr) + (command.mask != nullptr) == 1);
     if (command.clip != _clip) {
         cairo_reset_clip(_cr);
         if (command.clip >= 0) {
@@ -77,6 +84,11 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
         cairo_set_source_rgba(_cr, paint.red, paint.green, paint.blue, paint.alpha);
     }
     cairo_set_operator(_cr, paint.op);
+    if (command.mask != nullptr) {
+        cairo_identity_matrix(_cr);
+        cairo_mask_surface(_cr, command.mask->surface, command.maskX, command.maskY);
+        return;
+    }
     if (command.text != nullptr) {
         const TextLayout& text = *command.text;
         cairo_set_font_face(_cr, text.face);
@@ -175,8 +187,10 @@ void BandRasterizer::bandTask(void* self, unsigned index) {
 void BandRasterizer::rasterizeBand(unsigned index) {
     Band& band = _bands[index];
     if (band.cr == nullptr) {
+        _bandSeconds[index] = 0;
         return;
     }
+    const double start = threadSeconds();
     const DisplayList& list = *_list;
     if (list.hasClear()) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
@@ -191,6 +205,7 @@ void BandRasterizer::rasterizeBand(unsigned index) {
     }
     assert(cairo_status(band.cr) == CAIRO_STATUS_SUCCESS);
     cairo_surface_flush(band.surface);
+    _bandSeconds[index] = threadSeconds() - start;
 }
 
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
@@ -203,6 +218,7 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
     _list = &list;
     _settings = settings;
     _fontOptions = fontOptions;
+    _bandSeconds.assign(_bands.size(), 0.0);
     _pool.run(static_cast<unsigned>(_bands.size()), &BandRasterizer::bandTask, this);
     _list = nullptr;
 }

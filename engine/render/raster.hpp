@@ -61,6 +61,11 @@ public:
 
     unsigned threads() const { return _pool.workers() + 1; }
 
+    // Thread CPU seconds each band took in the last rasterize, band 0 (on the calling thread) first:
+    // lets a benchmark on a busy machine tell the frame's critical path from time lost to other
+    // processes.
+    const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
+
 private:
     struct Band {
         int32_t y0 = 0, y1 = 0;
@@ -78,6 +83,7 @@ private:
     std::vector<Band> _bands;
     std::vector<double> _rowCost;
     std::vector<int32_t> _splits;
+    std::vector<double> _bandSeconds;
     const DisplayList* _list = nullptr;
     RasterSettings _settings;
     const cairo_font_options_t* _fontOptions = nullptr;

@@ -12,6 +12,10 @@ namespace orvo::render {
 
 namespace {
 
+// Beyond this many pixels a text run is far off any target; it is left to the glyph path rather
+// than have its mask position overflow.
+constexpr double maxMaskTranslation = 1 << 24;
+
 bool invertible(const cairo_matrix_t& m) {
     const double det = m.xx * m.yy - m.yx * m.xy;
     return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
@@ -225,8 +229,36 @@ void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const Pai
     command.text = text.get();
     command.paint = paint;
     command.paint.stroke = false;
-    if (place(command, text->bounds, 1.0, local)) {
+    if (!place(command, text->bounds, 1.0, local)) {
+        return;
+    }
+    const cairo_matrix_t& m = command.matrix;
+    if (std::fabs(m.x0) > maxMaskTranslation || std::fabs(m.y0) > maxMaskTranslation) {
         submit(command, text);
+        return;
+    }
+    const double wholeX = std::floor(m.x0), wholeY = std::floor(m.y0);
+    GlyphMask::Key key{m.xx,
+                       m.yx,
+                       m.xy,
+                       m.yy,
+                       static_cast<int32_t>((m.x0 - wholeX) * 4),
+                       static_cast<int32_t>((m.y0 - wholeY) * 4)};
+    std::shared_ptr<const GlyphMask> mask = FontLibrary::shared().mask(*text, key);
+    if (mask == nullptr) {
+        submit(command, text); // too large for a mask: glyph by glyph
+        return;
+    }
+    command.text = nullptr;
+    command.mask = mask.get();
+    command.maskX = static_cast<int32_t>(wholeX) + mask->originX;
+    command.maskY = static_cast<int32_t>(wholeY) + mask->originY;
+    const DeviceBox maskBox{command.maskX, command.maskY,
+                            command.maskX + cairo_image_surface_get_width(mask->surface),
+                            command.maskY + cairo_image_surface_get_height(mask->surface)};
+    command.box = intersect(command.box, maskBox);
+    if (!command.box.empty()) {
+        submit(command, mask);
     }
 }
 

@@ -28,7 +28,7 @@ struct RendererOptions {
     RasterSettings raster = fastRaster();
 
     // The setting the engine draws with (see the benchmark notes in docs/architecture.md).
-    static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_GOOD, 0.25}; }
+    static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_FAST, 0.5}; }
 };
 
 // A paint as drawn: the game's paint state turned into Cairo terms.
@@ -70,6 +70,8 @@ public:
     void clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local = nullptr);
 
     const RendererOptions& options() const { return _options; }
+    // The banded rasteriser (null in direct mode), for measurements.
+    const BandRasterizer* rasterizer() const { return _rasterizer.get(); }
 
 private:
     struct State {

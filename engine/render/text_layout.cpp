@@ -13,6 +13,9 @@ namespace orvo::render {
 namespace {
 
 constexpr const char* comicFamily = "Comic Neue";
+// Masks per layout, and the largest mask side; larger text is drawn glyph by glyph.
+constexpr size_t masksPerLayout = 4;
+constexpr double maxMaskSide = 2048;
 constexpr const char* sansFamily = "sans-serif";
 
 // The best installed match for `family` at `weight`; null when the installed face is another
@@ -152,6 +155,7 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
 
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     out.glyphs.clear();
+    out.masks.clear();
     out.bounds = Bounds{};
     ++_layouts;
     if (!(run.size > 0 && std::isfinite(run.size))) {
@@ -203,6 +207,56 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
         baseline += lineHeight;
         start = end + 1;
     }
+}
+
+std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, const GlyphMask::Key& key) {
+    for (const std::shared_ptr<GlyphMask>& mask : layout.masks) {
+        if (mask != nullptr && mask->key == key) {
+            return mask;
+        }
+    }
+    if (layout.face == nullptr || layout.glyphs.empty() || layout.bounds.empty()) {
+        return nullptr;
+    }
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, key.xx, key.yx, key.xy, key.yy, key.phaseX / 4.0, key.phaseY / 4.0);
+    Bounds device;
+    const double xs[2] = {layout.bounds.minX, layout.bounds.maxX};
+    const double ys[2] = {layout.bounds.minY, layout.bounds.maxY};
+    for (double x : xs) {
+        for (double y : ys) {
+            double px = x, py = y;
+            cairo_matrix_transform_point(&m, &px, &py);
+            device.add(px, py);
+        }
+    }
+    if (device.empty() || device.maxX - device.minX > maxMaskSide ||
+        device.maxY - device.minY > maxMaskSide) {
+        return nullptr;
+    }
+    auto mask = std::make_shared<GlyphMask>();
+    mask->key = key;
+    mask->originX = static_cast<int32_t>(std::floor(device.minX)) - 2;
+    mask->originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
+    const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - mask->originX;
+    const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - mask->originY;
+    mask->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(mask->surface);
+    cairo_translate(cr, -mask->originX, -mask->originY);
+    cairo_transform(cr, &m);
+    cairo_set_font_options(cr, _options);
+    cairo_set_font_face(cr, layout.face);
+    cairo_set_font_size(cr, layout.size);
+    cairo_show_glyphs(cr, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    cairo_destroy(cr);
+    cairo_surface_flush(mask->surface);
+    if (layout.masks.size() < masksPerLayout) {
+        layout.masks.push_back(mask);
+    } else {
+        layout.masks[layout.nextMask] = mask;
+        layout.nextMask = (layout.nextMask + 1) % masksPerLayout;
+    }
+    return mask;
 }
 
 void FontLibrary::outline(const TextLayout& layout, PathGeometry& out) {

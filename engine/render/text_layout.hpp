@@ -16,12 +16,39 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace orvo::render {
+
+// A text run rendered once into an alpha mask under one linear transform and sub-pixel phase:
+// drawing it again under a transform that differs only by whole pixels is one mask composite,
+// which (unlike glyph drawing) takes no lock shared between the raster threads.
+struct GlyphMask {
+    GlyphMask() = default;
+    GlyphMask(const GlyphMask&) = delete;
+    GlyphMask& operator=(const GlyphMask&) = delete;
+    ~GlyphMask() {
+        if (surface != nullptr) {
+            cairo_surface_destroy(surface);
+        }
+    }
+
+    // The device transform's linear part and its translation's fraction in quarter pixels.
+    struct Key {
+        double xx = 0, yx = 0, xy = 0, yy = 0;
+        int32_t phaseX = 0, phaseY = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    Key key;
+    cairo_surface_t* surface = nullptr; // A8
+    // The mask's top-left corner, relative to the whole-pixel part of the translation.
+    int32_t originX = 0, originY = 0;
+};
 
 struct TextLayout {
     TextLayout() = default;
@@ -35,6 +62,10 @@ struct TextLayout {
     double size = 0;                   // em size in local units
     std::vector<cairo_glyph_t> glyphs; // positions in local units
     Bounds bounds;                     // ink bounds in local units
+
+    // Masks of this layout under the transforms it was drawn with lately (a small ring).
+    mutable std::vector<std::shared_ptr<GlyphMask>> masks;
+    mutable size_t nextMask = 0;
 };
 
 class FontLibrary {
@@ -51,6 +82,10 @@ public:
     // Lines break at '\n' only, stack from the box's top and align horizontally inside the box; the
     // block is centred vertically in the box. A line that is not valid UTF-8 is left out.
     void layout(const model::TextRun& run, std::string_view text, TextLayout& out);
+
+    // The layout's mask for `key`: a cached one, or a new one (kept in the layout's ring). Null when
+    // the run would be too large a mask; such runs are drawn glyph by glyph.
+    std::shared_ptr<const GlyphMask> mask(const TextLayout& layout, const GlyphMask::Key& key);
 
     // The glyph outlines of a layout, replacing `out`'s contents.
     void outline(const TextLayout& layout, PathGeometry& out);

@@ -16,9 +16,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -162,6 +164,15 @@ std::vector<std::shared_ptr<PathGeometry>> smallPaths(int width, int height) {
     return out;
 }
 
+// Artwork colours: mostly opaque, some translucent (Cairo takes a slower path for those).
+constexpr uint32_t palette[8] = {0xFF204080, 0xFF3B5B2A, 0xFFD8B040, 0xCC204080,
+                                 0xFF8DB567, 0xFF5A3B1E, 0x80C05050, 0xFFF4F1E0};
+
+void plainColor(cairo_t* cr, uint32_t c) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                          (c >> 24) / 255.0);
+}
+
 const char* const words[] = {"BLAM!!", "PEW", "KILLS: 42", "BOOM", "SPLAT!", "ZOMBIE", "CRUNCH", "RATATAT"};
 
 // ---------------------------------------------------------------------------------------------
@@ -281,30 +292,69 @@ struct Target {
     }
 };
 
-// Seconds per frame of each scenario's plain baseline, by scenario name.
-std::map<std::string, double>& baselines() {
-    static std::map<std::string, double> table;
+// Per frame, of each scenario's plain baseline, by scenario name: wall seconds and critical-path
+// CPU seconds.
+struct Baseline {
+    double wall = 0;
+    double path = 0;
+};
+std::map<std::string, Baseline>& baselines() {
+    static std::map<std::string, Baseline> table;
     return table;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the frames and reports, besides Google Benchmark's own figures:
+//   vs_plain       the plain baseline's wall time / this wall time;
+//   path_ms        the frame's critical path in CPU time: the calling thread's CPU time, with its
+//                  own band replaced by the slowest band. On a machine shared with other work this
+//                  is what the frame would take alone; wall time also counts time lost to others;
+//   vs_plain_path  the plain baseline's path_ms / this path_ms.
 template <typename Frame>
-void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, Frame&& frame) {
+void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, const Renderer* renderer,
+             Frame&& frame) {
     using Clock = std::chrono::steady_clock;
-    double seconds = 0;
+    double wall = 0, path = 0, bandSum = 0, bandMax = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = threadSeconds();
         frame();
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        double cpu = threadSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+        if (renderer != nullptr && renderer->rasterizer() != nullptr) {
+            const std::vector<double>& bands = renderer->rasterizer()->lastBandSeconds();
+            cpu += *std::max_element(bands.begin(), bands.end()) - bands.front();
+            double sum = 0;
+            for (double b : bands) {
+                sum += b;
+            }
+            bandSum += sum;
+            bandMax += *std::max_element(bands.begin(), bands.end());
+        }
+        path += cpu;
         ++frames;
     }
-    const double perFrame = seconds / static_cast<double>(frames);
+    wall /= static_cast<double>(frames);
+    path /= static_cast<double>(frames);
     if (isBaseline) {
-        baselines()[scenario] = perFrame;
+        baselines()[scenario] = Baseline{wall, path};
+    }
+    state.counters["path_ms"] = path * 1e3;
+    if (bandMax > 0) {
+        // How evenly the bands share the raster work: 1 when perfectly even.
+        state.counters["band_balance"] =
+            bandSum / bandMax / static_cast<double>(renderer->rasterizer()->threads());
     }
     const auto found = baselines().find(scenario);
     if (found != baselines().end()) {
-        state.counters["vs_plain"] = found->second / perFrame;
+        state.counters["vs_plain"] = found->second.wall / wall;
+        state.counters["vs_plain_path"] = found->second.path / path;
     }
 }
 
@@ -357,15 +407,14 @@ void BM_SmallPaths(benchmark::State& state) {
     Target target(1280, 720);
     static const auto paths = smallPaths(1280, 720);
     PaintState paint;
-    paint.color = 0xCC204080;
     if (variant == plain) {
         cairo_t* cr = plainContext(target);
-        measure(state, "small_paths", true, [&] {
+        measure(state, "small_paths", true, nullptr, [&] {
             clearPlain(cr);
-            for (const auto& path : paths) {
+            for (size_t i = 0; i < paths.size(); ++i) {
                 cairo_new_path(cr);
-                plainPath(cr, *path);
-                cairo_set_source_rgba(cr, 0x20 / 255.0, 0x40 / 255.0, 0x80 / 255.0, 0.8);
+                plainPath(cr, *paths[i]);
+                plainColor(cr, palette[i % 8]);
                 cairo_fill(cr);
             }
             cairo_surface_flush(cairo_get_target(cr));
@@ -373,15 +422,53 @@ void BM_SmallPaths(benchmark::State& state) {
         cairo_destroy(cr);
     } else {
         Renderer renderer(optionsFor(variant));
-        measure(state, "small_paths", false, [&] {
+        measure(state, "small_paths", false, &renderer, [&] {
             renderer.beginFrame(&target.surface, true, background);
-            for (const auto& path : paths) {
-                renderer.drawPath(path, paint);
+            for (size_t i = 0; i < paths.size(); ++i) {
+                paint.color = palette[i % 8];
+                renderer.drawPath(paths[i], paint);
             }
             renderer.endFrame();
         });
     }
     target.writePng(std::string("small_paths_") + variantName(variant));
+}
+
+// The same small paths stroked 2 pixels wide instead of filled: what a stroke costs against a fill.
+void BM_SmallStrokes(benchmark::State& state) {
+    const int64_t variant = state.range(0);
+    Target target(1280, 720);
+    static const auto paths = smallPaths(1280, 720);
+    PaintState paint;
+    paint.style = PaintStyle::stroke;
+    paint.thickness = 2;
+    if (variant == plain) {
+        cairo_t* cr = plainContext(target);
+        measure(state, "small_strokes", true, nullptr, [&] {
+            clearPlain(cr);
+            for (size_t i = 0; i < paths.size(); ++i) {
+                cairo_new_path(cr);
+                plainPath(cr, *paths[i]);
+                plainColor(cr, palette[i % 8]);
+                cairo_set_line_width(cr, 2);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+                cairo_stroke(cr);
+            }
+            cairo_surface_flush(cairo_get_target(cr));
+        });
+        cairo_destroy(cr);
+    } else {
+        Renderer renderer(optionsFor(variant));
+        measure(state, "small_strokes", false, &renderer, [&] {
+            renderer.beginFrame(&target.surface, true, background);
+            for (size_t i = 0; i < paths.size(); ++i) {
+                paint.color = palette[i % 8];
+                renderer.drawPath(paths[i], paint);
+            }
+            renderer.endFrame();
+        });
+    }
+    target.writePng(std::string("small_strokes_") + variantName(variant));
 }
 
 void BM_Artboards(benchmark::State& state) {
@@ -393,7 +480,7 @@ void BM_Artboards(benchmark::State& state) {
     const std::vector<cairo_matrix_t> at = placements(width, height);
     if (variant == plain) {
         cairo_t* cr = plainContext(target);
-        measure(state, scenario, true, [&] {
+        measure(state, scenario, true, nullptr, [&] {
             clearPlain(cr);
             for (const cairo_matrix_t& m : at) {
                 plainArtboard(cr, *artboard, m);
@@ -405,7 +492,7 @@ void BM_Artboards(benchmark::State& state) {
         Renderer renderer(optionsFor(variant));
         ArtboardPainter painter(FontLibrary::shared());
         ArtboardDrawCache cache;
-        measure(state, scenario, false, [&] {
+        measure(state, scenario, false, &renderer, [&] {
             renderer.beginFrame(&target.surface, true, background);
             for (const cairo_matrix_t& m : at) {
                 renderer.save();
@@ -441,7 +528,7 @@ void BM_Text(benchmark::State& state) {
     if (variant == plain) {
         cairo_t* cr = plainContext(target);
         cairo_select_font_face(cr, "Comic Neue", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        measure(state, "text", true, [&] {
+        measure(state, "text", true, nullptr, [&] {
             clearPlain(cr);
             for (size_t i = 0; i < placed.size(); ++i) {
                 cairo_save(cr);
@@ -487,7 +574,7 @@ void BM_Text(benchmark::State& state) {
         }
         Renderer renderer(optionsFor(variant));
         ArtboardPainter painter(FontLibrary::shared());
-        measure(state, "text", false, [&] {
+        measure(state, "text", false, &renderer, [&] {
             renderer.beginFrame(&target.surface, true, background);
             for (size_t i = 0; i < placed.size(); ++i) {
                 renderer.save();
@@ -515,7 +602,7 @@ void BM_RasterSettings(benchmark::State& state) {
     Renderer renderer(options);
     ArtboardPainter painter(FontLibrary::shared());
     ArtboardDrawCache cache;
-    measure(state, "artboards_1280", false, [&] {
+    measure(state, "artboards_1280", false, &renderer, [&] {
         renderer.beginFrame(&target.surface, true, background);
         for (const cairo_matrix_t& m : at) {
             renderer.save();
@@ -552,6 +639,11 @@ void settings(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_SmallPaths)
+    ->Apply(variants)
+    ->ArgNames({"variant"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallStrokes)
     ->Apply(variants)
     ->ArgNames({"variant"})
     ->UseRealTime()
