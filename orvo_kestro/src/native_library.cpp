@@ -11,6 +11,7 @@ struct InstalledTable {
     const Symbol* symbols = nullptr;
     size_t count = 0;
     uint64_t generation = 1;
+    std::vector<Symbol> owned;
 };
 
 InstalledTable& installed() {
@@ -42,6 +43,12 @@ void installSymbolTable(const Symbol* symbols, size_t count) {
     table.symbols = symbols;
     table.count = symbols == nullptr ? 0 : count;
     ++table.generation;
+}
+
+void installOwnedSymbolTable(std::vector<Symbol> symbols) {
+    InstalledTable& table = installed();
+    table.owned = std::move(symbols);
+    installSymbolTable(table.owned.data(), table.owned.size());
 }
 
 uint64_t symbolTableGeneration() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace kestro::native {
 
@@ -21,6 +22,23 @@ struct Symbol {
 // Makes `symbols` (valid for as long as it stays installed) the table every later lookup searches.
 // Installing again drops every cached lookup, so the next call of each function searches anew.
 void installSymbolTable(const Symbol* symbols, size_t count);
+
+// Installs a copy of `symbols`, kept for the run.
+void installOwnedSymbolTable(std::vector<Symbol> symbols);
+
+// Copies any table of {name, function} entries (such as the engine's) and installs the copy:
+//   size_t count = 0;
+//   const auto* table = orvo::api::symbolTable(&count);
+//   kestro::native::installSymbolTableCopy(table, count);
+template <typename Entry>
+void installSymbolTableCopy(const Entry* entries, size_t count) {
+    std::vector<Symbol> copy;
+    copy.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        copy.push_back(Symbol{entries[i].name, entries[i].function});
+    }
+    installOwnedSymbolTable(std::move(copy));
+}
 
 // Every unrecoverable binding error ends here: one line on stderr, then abort.
 [[noreturn]] void fatalError(std::string_view message);
