@@ -179,6 +179,60 @@ TEST_F(ArtboardPainterTest, TextIsLaidOutAgainOnlyWhenItChanges) {
     EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 2);
 }
 
+TEST(TextMasks, ReusedAcrossWholePixelMovesAndSkippedWhenHuge) {
+    FontLibrary& fonts = FontLibrary::shared();
+    auto text = std::make_shared<TextLayout>();
+    model::TextRun run;
+    run.size = 20;
+    fonts.layout(run, "PEW", *text);
+    Renderer renderer;
+    TestCanvas canvas(300, 100);
+    renderer.beginFrame(canvas.target(), false, 0);
+    PaintSnapshot ink;
+    ink.alpha = 1;
+    const cairo_matrix_t at[] = {{1, 0, 0, 1, 40.25, 50}, {1, 0, 0, 1, 140.25, 50}};
+    renderer.drawText(text, ink, &at[0]);
+    renderer.drawText(text, ink, &at[1]);
+    EXPECT_EQ(text->masks.size(), 1u); // same linear part and phase: one mask
+    renderer.endFrame();
+    int inked = 0;
+    for (int32_t y = 0; y < 100; ++y) {
+        for (int32_t x = 0; x < 100; ++x) {
+            ASSERT_EQ(canvas.pixel(x, y), canvas.pixel(x + 100, y)) << x << "," << y;
+            inked += canvas.alpha(x, y) > 0;
+        }
+    }
+    EXPECT_GT(inked, 50);
+
+    // Scaled past the largest mask, the run is drawn glyph by glyph, as Cairo draws it.
+    TestCanvas big(200, 200), reference(200, 200);
+    const cairo_matrix_t huge{100, 0, 0, 100, 1700, 400};
+    renderer.beginFrame(big.target(), false, 0);
+    renderer.drawText(text, ink, &huge);
+    renderer.endFrame();
+    EXPECT_EQ(text->masks.size(), 1u);
+    const Surface target = reference.surface();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(target.pixels), CAIRO_FORMAT_ARGB32, 200, 200, 800);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_matrix(cr, &huge);
+    cairo_set_font_options(cr, fonts.options());
+    cairo_set_font_face(cr, text->face);
+    cairo_set_font_size(cr, text->size);
+    cairo_show_glyphs(cr, text->glyphs.data(), static_cast<int>(text->glyphs.size()));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    int bigInk = 0, referenceInk = 0;
+    for (int32_t y = 0; y < 200; ++y) {
+        for (int32_t x = 0; x < 200; ++x) {
+            bigInk += big.alpha(x, y) > 128;
+            referenceInk += reference.alpha(x, y) > 128;
+        }
+    }
+    EXPECT_GT(referenceInk, 1000);
+    EXPECT_NEAR(bigInk, referenceInk, referenceInk / 50);
+}
+
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
     FontLibrary& fonts = FontLibrary::shared();
     EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
