@@ -13,7 +13,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 600
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build test test-release test-asan bench fuzz format clean
+.PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz format clean
 
 all: build
 
@@ -46,6 +46,10 @@ fuzz-deps: deps
 build: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# Starts the game in a window; without a display, wendo says so and names wendo-headless.
+run: build
+	./build/release/wendo
 
 test: test-release test-asan
 
