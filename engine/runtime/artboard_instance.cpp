@@ -1,5 +1,6 @@
 #include "artboard_instance.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -34,6 +35,11 @@ NodeState initialState(const model::Node& node) {
     s.text = node.textRun.text;
     s.textColor = node.textRun.color;
     return s;
+}
+
+bool isFinite(const Mat2D& m) {
+    return std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.yx) && std::isfinite(m.yy) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
 // Stores `value` in `field` and moves `version` on when it differs.
@@ -102,6 +108,12 @@ bool ArtboardInstance::setText(std::string_view name, std::string_view text) {
     return false;
 }
 
+void ArtboardInstance::setRenderTransform(const Mat2D& transform) {
+    if (isFinite(transform)) {
+        _renderTransform = transform;
+    }
+}
+
 bool ArtboardInstance::setFrameOrigin(bool frameOrigin) {
     if (_frameOrigin == frameOrigin) {
         return false;
@@ -113,6 +125,9 @@ bool ArtboardInstance::setFrameOrigin(bool frameOrigin) {
 
 void ArtboardInstance::setComponentWorld(uint32_t node, const Mat2D& world) {
     assert(node < _nodes.size());
+    if (!isFinite(world)) {
+        return;
+    }
     _nodes[node].transformOverride = TransformOverride::world;
     _nodes[node].overrideMatrix = world;
     updateWorld();
@@ -120,6 +135,9 @@ void ArtboardInstance::setComponentWorld(uint32_t node, const Mat2D& world) {
 
 void ArtboardInstance::setComponentLocalFromWorld(uint32_t node, const Mat2D& world) {
     assert(node < _nodes.size());
+    if (!isFinite(world)) {
+        return;
+    }
     const int32_t parent = _model->nodes[node].parent;
     const bool hasParent = parent >= 0 && static_cast<uint32_t>(parent) < node;
     const Mat2D parentWorld = hasParent ? _nodes[static_cast<size_t>(parent)].world : originShift();
@@ -231,7 +249,8 @@ void ArtboardInstance::updateWorld() {
             n.world = parentWorld * Mat2D::fromTransform(n.x, n.y, n.rotation, n.scaleX, n.scaleY);
             break;
         }
-        n.worldOpacity = n.opacity * (p != nullptr ? p->worldOpacity : 1.0f);
+        // Overshooting easings may take opacity outside [0, 1].
+        n.worldOpacity = std::clamp(n.opacity, 0.0f, 1.0f) * (p != nullptr ? p->worldOpacity : 1.0f);
         n.shown = n.visible && (p == nullptr || p->shown);
     }
 }

@@ -72,7 +72,8 @@ public:
     // false when it already had that value.
     bool setFrameOrigin(bool frameOrigin);
 
-    void setRenderTransform(const Mat2D& transform) { _renderTransform = transform; }
+    // Ignored when a value is not finite (as are the component setters below).
+    void setRenderTransform(const Mat2D& transform);
 
     // Component transforms, in drawing space. Both overrides persist across advances until an
     // animation writes one of the node's transform properties (x, y, rotation, scaleX, scaleY) or

@@ -43,7 +43,7 @@ struct NodeState {
 
     // Derived by ArtboardInstance after every change, valid whenever the instance is read:
     Mat2D world;            // node -> drawing space (frame-origin shift included)
-    float worldOpacity = 1; // own opacity times every ancestor's
+    float worldOpacity = 1; // own opacity (clamped to [0, 1]) times every ancestor's
     bool shown = true;      // itself and every ancestor visible
 
     // Change counters for renderer caches: each moves on whenever a value it covers changes.

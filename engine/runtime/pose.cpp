@@ -106,6 +106,7 @@ float channel(model::Color color, int index) {
 
 Pose::Pose(const model::Artboard& artboard) : _artboard(&artboard) {
     std::map<std::tuple<uint32_t, uint8_t, uint32_t>, uint32_t> slots;
+    std::vector<int64_t> lastAnimation; // per slot: the last animation bound to it
     _bindings.resize(artboard.animations.size());
     _animationSlots.resize(artboard.animations.size());
     for (size_t a = 0; a < artboard.animations.size(); ++a) {
@@ -128,7 +129,14 @@ Pose::Pose(const model::Artboard& artboard) : _artboard(&artboard) {
             if (inserted) {
                 _targets.push_back(target);
                 _setup.push_back(setupValue(artboard, target));
+                lastAnimation.push_back(-1);
             }
+            // A target keyed twice by one animation counts once (the first keys win), so blending
+            // never weighs it double.
+            if (lastAnimation[it->second] == static_cast<int64_t>(a)) {
+                continue;
+            }
+            lastAnimation[it->second] = static_cast<int64_t>(a);
             _bindings[a][p] = static_cast<int32_t>(it->second);
             _animationSlots[a].push_back(it->second);
         }

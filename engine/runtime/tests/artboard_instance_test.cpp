@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace orvo::runtime {
@@ -201,6 +202,28 @@ TEST(ArtboardInstance, KeyedPropertiesWithoutATargetAreIgnored) {
     EXPECT_EQ(instance->pose().slotCount(), 0u);
     AnimationInstance(instance, 0).advance(0.5f);
     EXPECT_EQ(instance->node(0).fillColors[0], 0xFF000000u);
+}
+
+TEST(ArtboardInstance, NonFiniteTransformsAreIgnored) {
+    auto instance = instanceOf(rigArtboard());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Mat2D before = instance->node(1).world;
+    instance->setComponentWorld(1, Mat2D{1, 0, 0, 1, nan, 0});
+    instance->setComponentLocalFromWorld(1, Mat2D{1, 0, 0, std::numeric_limits<float>::infinity(), 0, 0});
+    instance->setRenderTransform(Mat2D{nan, 0, 0, 1, 0, 0});
+    EXPECT_EQ(instance->node(1).world, before);
+    EXPECT_EQ(instance->renderTransform(), Mat2D::identity());
+}
+
+TEST(ArtboardInstance, OvershootingOpacityIsClampedInTheWorldValue) {
+    model::Artboard a = rigArtboard();
+    a.animations.push_back(
+        animation("pop", 1, LoopMode::oneShot, {keyed(0, Property::opacity, {key(0, 1.4f)})}));
+    auto instance = instanceOf(a);
+    AnimationInstance(instance, 0).advance(0);
+    EXPECT_FLOAT_EQ(instance->node(0).opacity, 1.4f);
+    EXPECT_FLOAT_EQ(instance->node(0).worldOpacity, 1);
+    EXPECT_FLOAT_EQ(instance->node(1).worldOpacity, 0.5f);
 }
 
 } // namespace

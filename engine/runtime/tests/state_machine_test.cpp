@@ -370,5 +370,21 @@ TEST(StateMachine, KeepsItsArtboardAliveWhenTheArtboardIsDroppedFirst) {
     EXPECT_TRUE(weak.expired());
 }
 
+TEST(StateMachine, ATargetKeyedTwiceByOneAnimationIsNotWeighedTwice) {
+    model::Animation twice =
+        animation("twice", 1, LoopMode::loop,
+                  {keyed(kTarget, Property::x, {key(0, 10)}), keyed(kTarget, Property::x, {key(0, 30)})});
+    Rig rig({twice, pose("other", kTarget, 0)}, {input("go", InputKind::boolean)},
+            {layer({state(StateKind::entry, 0, {transition(1)}),
+                    state(StateKind::animation, 0, {transition(2, {when(0, ConditionOp::equal, 1)}, 1)}),
+                    state(StateKind::animation, 1)})});
+    rig.machine().advance(0);
+    EXPECT_EQ(rig.x(), 10);
+    rig.machine().setBoolean(0, true);
+    rig.machine().advance(0);
+    rig.machine().advance(0.5f);
+    EXPECT_FLOAT_EQ(rig.x(), 5);
+}
+
 } // namespace
 } // namespace orvo::runtime
