@@ -8,6 +8,15 @@
 #include <cmath>
 #include <strings.h>
 
+// fontconfig 2.14 loses a block while parsing its configuration files (in FcInitLoadConfigAndFonts,
+// once per process). Any build with LeakSanitizer that draws text would report it, so the
+// suppression travels with the code that first calls into fontconfig. fontconfig is built without
+// frame pointers, so the leak's stack ends inside the library and only its name can be matched.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace orvo::render {
 
 namespace {
