@@ -42,8 +42,15 @@ Handle orvoArtboardStateMachineDefault(Handle artboard);
 Handle artboardAnimationNamed(Handle artboard, const char* name);
 Handle artboardComponentNamed(Handle artboard, const char* name);
 
+// Lookups give a new handle on every call. Animation and component handles are parts of their
+// artboard instance, input handles of their state machine instance: releasing the owner releases
+// them. A state machine instance keeps its artboard instance alive if that is released first.
+
+// True when a text run of that name exists (its text then persists for this instance).
 bool artboardSetText(Handle artboard, const char* name, const char* text);
+// min x, min y, max x, max y in drawing space; a bad handle writes an empty box at (0, 0).
 void artboardBounds(Handle artboard, float* out4);
+// True when the flag changed, false when it already had that value (or the handle is bad).
 bool artboardSetFrameOrigin(Handle artboard, bool frameOrigin);
 void artboardSetRenderTransform(Handle artboard, float xx, float xy, float yx, float yy, float tx, float ty);
 void artboardAddToRenderPath(Handle artboard, Handle path, float xx, float xy, float yx, float yy, float tx,
@@ -63,6 +70,10 @@ float getNumberValue(Handle input);
 void fireTrigger(Handle input);
 void animationInstanceAdvance(Handle animation, float seconds);
 
+// Component matrices are in the artboard's drawing space; a bad handle reads as the identity.
+// SetWorldTransform pins the world transform; SetLocalFromWorld sets the local transform to
+// inverse(parent world) x m, so the node keeps following its parent. Either lasts until an advance
+// in which an animation writes the node's x, y, rotation or scale (or the next set call).
 void componentGetWorldTransform(Handle component, float* out6);
 void componentSetWorldTransform(Handle component, float xx, float xy, float yx, float yy, float tx, float ty);
 void componentSetLocalFromWorld(Handle component, float xx, float xy, float yx, float yy, float tx, float ty);
