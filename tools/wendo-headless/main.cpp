@@ -1,8 +1,8 @@
 // wendo-headless: runs the real game on the headless toolkit backend with a virtual clock, for scripted
 // runs, screenshots and frame-time statistics.
 
-#include "engine_wiring.hpp"
 #include "main.hpp"
+#include "engine_wiring.hpp"
 
 #include "api/engine_state.hpp"
 #include "toolkit/headless/headless_app.hpp"
@@ -122,7 +122,8 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
         if (arg == "--size") {
             const auto size = parseSize(value);
             if (!size) {
-                return fail("--size takes WxH with whole numbers from 1 to 8192, not '" + std::string(value) + "'");
+                return fail("--size takes WxH with whole numbers from 1 to 8192, not '" + std::string(value) +
+                            "'");
             }
             options.size = *size;
         } else if (arg == "--ratio") {
@@ -154,12 +155,14 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
         } else if (arg == "--frames") {
             const auto frames = parseNumber<int64_t>(value);
             if (!frames || *frames < 0 || *frames > 10'000'000) {
-                return fail("--frames takes a whole number from 0 to 10000000, not '" + std::string(value) + "'");
+                return fail("--frames takes a whole number from 0 to 10000000, not '" + std::string(value) +
+                            "'");
             }
             options.frames = *frames;
         } else if (arg == "--shot") {
             const size_t colon = value.find(':');
-            const auto seconds = colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
+            const auto seconds =
+                colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
             if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
                 return fail("--shot takes SECONDS:FILE.png, not '" + std::string(value) + "'");
             }
@@ -207,8 +210,8 @@ void printStats(std::vector<double> cpuMs) {
 
 void printLive() {
     const orvo::api::LiveCounts live = orvo::api::liveCounts();
-    std::printf("live files=%zu artboards=%zu machines=%zu paths=%zu paints=%zu\n", live.files, live.artboards,
-                live.machines, live.paths, live.paints);
+    std::printf("live files=%zu artboards=%zu machines=%zu paths=%zu paints=%zu\n", live.files,
+                live.artboards, live.machines, live.paths, live.paints);
 }
 
 int run(const Options& options) {

@@ -1,0 +1,48 @@
+// wendo: the game in a desktop window.
+
+#include "engine_wiring.hpp"
+#include "main.hpp"
+
+#include "toolkit/sdl/sdl_app.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << "usage: wendo\n"
+                         "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
+                         "fullscreen. Without a display, use wendo-headless.\n";
+            return 0;
+        }
+        std::cerr << "wendo: unknown argument " << argv[i] << " (try --help)\n";
+        return 2;
+    }
+    if (!hasDisplay()) {
+        std::cerr << "wendo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "run wendo-headless for a run without a window\n";
+        return 1;
+    }
+    try {
+        toolkit::sdl::SdlApp app;
+        wendo::wireEngine(app.binding());
+        return app.run(std::make_shared<wendo::MyApp>());
+    } catch (const std::exception& error) {
+        std::cerr << "wendo: cannot open a window: " << error.what()
+                  << "; run wendo-headless for a run without a window\n";
+        return 1;
+    }
+}

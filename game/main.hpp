@@ -1,0 +1,86 @@
+#pragma once
+
+// The application: its root widget, the home page that shows the game's render texture, and the game
+// painter that runs the main menu, the fades between menu and level, and routes pointer input.
+
+#include "orvo_kestro.hpp"
+#include "toolkit/toolkit.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace wendo {
+
+enum class WendoGameState { mainMenu, scene };
+
+// fadeIn makes the black overlay lighter until it vanishes; fadeOut darker until it is opaque.
+enum class WendoFade { fadeIn, fadeOut, complete };
+
+// The game's frame painter. The native view calls paint() once per frame; the home page forwards
+// pointer events. It lives for the whole run and keeps its menu handles until it is destroyed.
+class WendoPainter final : public kestro::RenderTexturePainter {
+public:
+    static constexpr const char* introAsset = "assets/intro.orvo";
+    // Opacity change per second of frame time: a fade lasts 1.25 s.
+    static constexpr double fadeRate = 0.8;
+    static constexpr uint32_t overlayColor = 0xFF000000;
+
+    // Requests the menu's animation file from the application's asset bundle.
+    WendoPainter();
+    ~WendoPainter() override;
+    WendoPainter(const WendoPainter&) = delete;
+    WendoPainter& operator=(const WendoPainter&) = delete;
+
+    bool paint(toolkit::Size size, double seconds) override;
+
+    void onPointerDown(const toolkit::PointerEvent& event);
+    void onPointerMove(const toolkit::PointerEvent& event);
+    void onPointerUp(const toolkit::PointerEvent& event);
+
+    double opacity() const { return _opacity; }
+    WendoGameState gameState() const { return _gameState; }
+    WendoFade fade() const { return _fade; }
+    bool startRequested() const { return _startRequested; }
+    bool hasIntroFile() const { return _introFile != nullptr; }
+    toolkit::Size overlaySize() const { return _overlaySize; }
+
+private:
+    void _receiveIntro(const toolkit::AssetResult& result);
+    void _advanceFade(double seconds);
+    void _fadeOutComplete();
+    void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
+    void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
+
+    double _opacity = 1.0;
+    WendoGameState _gameState = WendoGameState::mainMenu;
+    WendoFade _fade = WendoFade::complete;
+    // Declared file first, machines last, so that destruction releases machines before their artboards
+    // and artboards before their file.
+    std::unique_ptr<kestro::File> _introFile;
+    std::unique_ptr<kestro::Artboard> _screenArtboard;
+    std::unique_ptr<kestro::Artboard> _buttonArtboard;
+    std::unique_ptr<kestro::StateMachine> _buttonMachine;
+    std::unique_ptr<kestro::StateMachine> _screenMachine;
+    toolkit::Size _overlaySize{0.0, 0.0};
+    std::unique_ptr<kestro::RenderPath> _overlayPath;
+    std::unique_ptr<kestro::RenderPaint> _overlayPaint;
+    bool _startRequested = false;
+    // An asset reply that arrives after the painter is gone finds this expired.
+    std::shared_ptr<WendoPainter*> _self;
+};
+
+// The home page: a pointer listener filling the page around the render texture's view. Its state
+// makes the texture and the painter once and keeps them for the page's life.
+class MyHomePage final : public toolkit::StatefulWidget {
+public:
+    std::unique_ptr<toolkit::State> createState() const override;
+};
+
+// The root of the widget tree: the application shell with the home page.
+class MyApp final : public toolkit::StatelessWidget {
+public:
+    static constexpr const char* title = "Wendo";
+    toolkit::WidgetPtr build(toolkit::BuildContext& context) const override;
+};
+
+} // namespace wendo

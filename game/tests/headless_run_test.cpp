@@ -1,0 +1,115 @@
+// End to end: the real game on the headless backend through the wendo-headless executable. At the
+// start the frame is black, after the fade-in the title screen shows, a scripted press starts the
+// fade-out and 1.25 s later the frame is black again.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Image {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+
+    uint32_t at(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+std::optional<Image> readPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB words
+    Image out;
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    if (png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) == 0) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+// Share of sampled pixels that are opaque black, and how many distinct colours the samples hold.
+struct Summary {
+    double black = 0;
+    size_t colours = 0;
+};
+
+Summary summarise(const Image& image) {
+    size_t black = 0;
+    size_t samples = 0;
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.height; y += 8) {
+        for (uint32_t x = 0; x < image.width; x += 8) {
+            const uint32_t pixel = image.at(x, y);
+            black += pixel == 0xFF000000u ? 1 : 0;
+            colours.insert(pixel);
+            ++samples;
+        }
+    }
+    return Summary{static_cast<double>(black) / static_cast<double>(samples), colours.size()};
+}
+
+TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wendo-headless-run-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "press.txt") << "# press the start button, then let go\n"
+                                        "2.0 down 640 630\n"
+                                        "2.1 up\n";
+    const std::string command =
+        std::string(WENDO_HEADLESS) + " --size 640x360 --seconds 3.5" + " --script " +
+        (dir / "press.txt").string() + " --shot 0.05:" + (dir / "start.png").string() +
+        " --shot 1.8:" + (dir / "menu.png").string() + " --shot 2.6:" + (dir / "fading.png").string() +
+        " --shot 3.45:" + (dir / "end.png").string() + " --live";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const auto start = readPng(dir / "start.png");
+    const auto menu = readPng(dir / "menu.png");
+    const auto fading = readPng(dir / "fading.png");
+    const auto end = readPng(dir / "end.png");
+    ASSERT_TRUE(start && menu && fading && end);
+    EXPECT_EQ(menu->width, 640u);
+    EXPECT_EQ(menu->height, 360u);
+
+    EXPECT_GT(summarise(*start).black, 0.99);
+    const Summary shown = summarise(*menu);
+    EXPECT_LT(shown.black, 0.2);
+    EXPECT_GT(shown.colours, 30u) << "the title screen should show artwork, not a flat colour";
+    const Summary half = summarise(*fading);
+    EXPECT_LT(half.black, 0.5) << "mid-fade the picture is darkened, not black";
+    EXPECT_GT(summarise(*end).black, 0.99);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wendo-headless-args-test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "bad.txt") << "0.5 down 10 10\n1.0 jump 3 4\n";
+    const std::string exe = WENDO_HEADLESS;
+    const std::string cases[] = {
+        exe + " --frames 3 --seconds 1",  exe + " --frames",
+        exe + " --size 0x100 --frames 1", exe + " --fps fast --frames 1",
+        exe + " --bogus --frames 1",      exe + " --frames 1 --script " + (dir / "bad.txt").string(),
+    };
+    for (const std::string& command : cases) {
+        const int status = std::system((command + " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The game painter against the recording engine: menu loading, fades, the overlay and press handling.
+
+#include "fake_engine_test.hpp"
+#include "main.hpp"
+
+#include "toolkit/headless/headless_app.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace wendo {
+namespace {
+
+using kestro::testing::Arg;
+using kestro::testing::bytesOf;
+using kestro::testing::Call;
+using kestro::testing::fake;
+
+const toolkit::Size frameSize{800.0, 600.0};
+
+// A headless binding whose asset folder holds (or lacks) "assets/intro.orvo". The recording engine
+// accepts any bytes, so the file's contents do not matter.
+class PainterTest : public kestro::testing::FakeEngineTest {
+protected:
+    void SetUp() override {
+        FakeEngineTest::SetUp();
+        _base = std::filesystem::temp_directory_path() /
+                ("wendo-painter-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(_base / "assets");
+    }
+    void TearDown() override {
+        _painter.reset();
+        _app.reset();
+        std::filesystem::remove_all(_base);
+        FakeEngineTest::TearDown();
+    }
+
+    void writeIntro() { std::ofstream(_base / "assets" / "intro.orvo") << "intro"; }
+
+    // Makes the painter and lets the asset bundle deliver (or fail to deliver) the menu file.
+    WendoPainter& start() {
+        _painter.reset();
+        _app.reset();
+        toolkit::headless::HeadlessConfig config;
+        config.assetBase = _base;
+        _app = std::make_unique<toolkit::headless::HeadlessApp>(config);
+        _painter = std::make_unique<WendoPainter>();
+        _app->runFrames(1);
+        return *_painter;
+    }
+
+    void paint(double seconds, toolkit::Size size = frameSize) { _painter->paint(size, seconds); }
+
+    std::filesystem::path _base;
+    std::unique_ptr<toolkit::headless::HeadlessApp> _app;
+    std::unique_ptr<WendoPainter> _painter;
+};
+
+TEST_F(PainterTest, StartsOpaqueAndFadesInOnceTheMenuArrives) {
+    writeIntro();
+    WendoPainter& painter = start();
+    EXPECT_TRUE(painter.hasIntroFile());
+    EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    EXPECT_EQ(painter.opacity(), 1.0);
+    paint(0.625);
+    EXPECT_DOUBLE_EQ(painter.opacity(), 0.5);
+    paint(0.625);
+    EXPECT_EQ(painter.opacity(), 0.0);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+}
+
+TEST_F(PainterTest, AMissingMenuFileLeavesTheFadeComplete) {
+    WendoPainter& painter = start();
+    EXPECT_FALSE(painter.hasIntroFile());
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    EXPECT_TRUE(fake().callsNamed("loadOrvoFile").empty());
+}
+
+TEST_F(PainterTest, AFileTheEngineRejectsLeavesTheFadeComplete) {
+    writeIntro();
+    fake().scriptHandles("loadOrvoFile", {0});
+    WendoPainter& painter = start();
+    EXPECT_FALSE(painter.hasIntroFile());
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    EXPECT_TRUE(fake().callsNamed("orvoFileArtboardNamed").empty());
+}
+
+TEST_F(PainterTest, APressWithoutAMenuStillStartsTheFadeOut) {
+    for (bool fileExists : {false, true}) {
+        SCOPED_TRACE(fileExists ? "file rejected by the engine" : "file missing");
+        fake().install();
+        if (fileExists) {
+            writeIntro();
+            fake().scriptHandles("loadOrvoFile", {0});
+        }
+        WendoPainter& painter = start();
+        painter.onPointerDown({});
+        EXPECT_TRUE(painter.startRequested());
+        paint(0.016);
+        EXPECT_EQ(painter.fade(), WendoFade::fadeOut);
+        EXPECT_FALSE(painter.startRequested());
+        // The opacity is already 1, so the next frame completes the fade-out.
+        paint(0.016);
+        EXPECT_EQ(painter.fade(), WendoFade::complete);
+        EXPECT_EQ(painter.opacity(), 1.0);
+        std::filesystem::remove(_base / "assets" / "intro.orvo");
+        _painter.reset();
+        _app.reset();
+        EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(PainterTest, APressFiresTheButtonTriggerOnce) {
+    writeIntro();
+    WendoPainter& painter = start();
+    paint(2.0);
+    ASSERT_EQ(painter.fade(), WendoFade::complete);
+    painter.onPointerDown({});
+    painter.onPointerDown({}); // already requested: not taken again
+    EXPECT_EQ(fake().callsNamed("stateMachineInstanceTrigger").size(), 1u);
+    EXPECT_EQ(fake().callsNamed("fireTrigger").size(), 1u);
+    const Call lookup = fake().callsNamed("stateMachineInstanceTrigger").front();
+    EXPECT_EQ(lookup.args.back(), Arg{std::string("Pressed")});
+}
+
+TEST_F(PainterTest, APressDuringAFadeIsNotTakenByTheMenu) {
+    writeIntro();
+    WendoPainter& painter = start();
+    paint(0.1);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeIn);
+    painter.onPointerDown({});
+    EXPECT_FALSE(painter.startRequested());
+    EXPECT_TRUE(fake().callsNamed("fireTrigger").empty());
+}
+
+TEST_F(PainterTest, ALongFrameCompletesAFadeAndClamps) {
+    writeIntro();
+    WendoPainter& painter = start();
+    paint(2.0);
+    EXPECT_EQ(painter.opacity(), 0.0);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    painter.onPointerDown({});
+    paint(0.0); // begins the fade-out
+    paint(2.0);
+    EXPECT_EQ(painter.opacity(), 1.0);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+}
+
+TEST_F(PainterTest, TheOverlayPathIsBuiltOnlyWhenTheSizeChangesAndNeverWhileTransparent) {
+    writeIntro();
+    WendoPainter& painter = start();
+    paint(0.1);
+    paint(0.1);
+    EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 1u);
+    EXPECT_EQ(fake().callsNamed("drawPath").size(), 2u);
+    paint(0.1, toolkit::Size{1024.0, 768.0});
+    EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 2u);
+    EXPECT_EQ(fake().callsNamed("makeRenderPath").size(), 2u);
+    EXPECT_EQ(painter.overlaySize(), (toolkit::Size{1024.0, 768.0}));
+
+    paint(2.0, toolkit::Size{640.0, 480.0}); // the fade completes: transparent, nothing built or drawn
+    EXPECT_EQ(painter.opacity(), 0.0);
+    EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 2u);
+    EXPECT_EQ(fake().callsNamed("drawPath").size(), 3u);
+}
+
+TEST_F(PainterTest, HalfOpacityGivesTheOverlayColourWithAlpha128) {
+    writeIntro();
+    start();
+    paint(0.625);
+    const std::vector<Call> updates = fake().callsNamed("updatePaint");
+    ASSERT_FALSE(updates.empty());
+    const Call& last = updates.back();
+    EXPECT_EQ(last.args[1], Arg{uint64_t{0x02}}); // only the colour changed
+    EXPECT_EQ(last.bytes, bytesOf(uint32_t{0x80000000}));
+}
+
+TEST_F(PainterTest, TheMenuIsDrawnWithCoverThenTheButtonWithNone) {
+    writeIntro();
+    fake().setBounds({0, 0, 400, 400});
+    start();
+    fake().clearCalls();
+    paint(0.5);
+    std::vector<std::string> drawing;
+    for (const std::string& name : fake().callNames()) {
+        if (name == "stateMachineInstanceAdvance" || name == "save" || name == "transform" ||
+            name == "artboardDraw" || name == "restore") {
+            drawing.push_back(name);
+        }
+    }
+    EXPECT_THAT(drawing, ::testing::ElementsAre("stateMachineInstanceAdvance", "stateMachineInstanceAdvance",
+                                                "save", "transform", "artboardDraw", "restore", "save",
+                                                "transform", "artboardDraw", "restore"));
+    const std::vector<Call> transforms = fake().callsNamed("transform");
+    // cover: 800 x 600 from 400 x 400 scales by 2, content centred at (400, 300).
+    EXPECT_EQ(transforms[0].args, (std::vector<Arg>{2.0f, 0.0f, 0.0f, 2.0f, 0.0f, -100.0f}));
+    // none with alignment (0, 0.75): 400 x 400 unscaled, its 87.5 % point on the frame's.
+    EXPECT_EQ(transforms[1].args, (std::vector<Arg>{1.0f, 0.0f, 0.0f, 1.0f, 200.0f, 175.0f}));
+}
+
+TEST_F(PainterTest, WithoutAScreenArtboardNothingOfTheMenuIsDrawn) {
+    writeIntro();
+    fake().scriptHandles("orvoFileArtboardNamed", {0}); // "Screen" is missing, "button" is found
+    start();
+    fake().clearCalls();
+    paint(0.5);
+    EXPECT_TRUE(fake().callsNamed("artboardDraw").empty());
+    EXPECT_EQ(fake().callsNamed("stateMachineInstanceAdvance").size(), 1u); // the button still animates
+    EXPECT_EQ(fake().callsNamed("drawPath").size(), 1u);                    // the overlay
+}
+
+TEST_F(PainterTest, DestroyingThePainterReleasesMachinesBeforeArtboardsBeforeTheFile) {
+    writeIntro();
+    start();
+    fake().clearCalls();
+    _painter.reset();
+    std::vector<std::string> releases;
+    for (const std::string& name : fake().callNames()) {
+        if (name.rfind("delete", 0) == 0) {
+            releases.push_back(name);
+        }
+    }
+    EXPECT_THAT(releases, ::testing::ElementsAre("deleteRenderPaint", "deleteStateMachineInstance",
+                                                 "deleteStateMachineInstance", "deleteArtboardInstance",
+                                                 "deleteArtboardInstance", "deleteOrvoFile"));
+    EXPECT_EQ(fake().liveCount(), 0u);
+}
+
+} // namespace
+} // namespace wendo
