@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <concepts>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace wendo {
@@ -44,16 +42,12 @@ struct TreeNode {
 
 // Query callback: (proxy id, non-null userData) -> true to go on, false to end the query.
 template <typename F, typename T>
-concept TreeQueryCallback =
-    std::invocable<F&, int, T*> && std::convertible_to < std::invoke_result_t<F&, int, T*>,
-bool > ;
+concept TreeQueryCallback = std::is_invocable_r_v<bool, F&, int, T*>;
 
 // Ray-cast callback: (segment, proxy id, non-null userData) -> 0 ends the cast, a positive fraction clips
 // the segment to it, a negative one (or not-a-number) changes nothing.
 template <typename F, typename T>
-concept TreeRayCastCallback = std::invocable<F&, const RaySegment&, int, T*> &&
-                              std::convertible_to < std::invoke_result_t<F&, const RaySegment&, int, T*>,
-double > ;
+concept TreeRayCastCallback = std::is_invocable_r_v<double, F&, const RaySegment&, int, T*>;
 
 namespace detail {
 // Every failure of the tree goes through these two.
