@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace wendo {
@@ -163,6 +164,18 @@ TEST_F(AABBTreeSearch, NestedSearchesFromACallbackDoNotDisturbTheOuterOne) {
     });
     EXPECT_THAT(outer, UnorderedElementsAre(a, b, c));
     EXPECT_EQ(inner, 9);
+}
+
+TEST_F(AABBTreeSearch, ACallbackThatThrowsLeavesTheTreeSearchable) {
+    const AABB everything = AABB::fromValues(-100, -100, 100, 100);
+    EXPECT_THROW(tree.query(everything, [](int, Item*) -> bool { throw std::runtime_error("callback"); }),
+                 std::runtime_error);
+    EXPECT_THROW(
+        tree.raycast(RaySegment(Vec2D(-5, 5), Vec2D(55, 5), 1),
+                     [](const RaySegment&, int, Item*) -> double { throw std::runtime_error("callback"); }),
+        std::runtime_error);
+    EXPECT_THAT(queryAll(everything), ElementsAre(c, b, a));
+    EXPECT_EQ(checkInvariants(tree, 0), "");
 }
 
 TEST_F(AABBTreeSearch, RaycastReportsEveryCrossedLeafWhenAnsweredNegatively) {
