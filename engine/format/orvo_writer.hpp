@@ -1,7 +1,10 @@
 #pragma once
 
-// The .orvo writer. Its output for a model the reader accepts reads back to an equal model, and the
-// same model always gives the same bytes.
+// The .orvo writer (docs/orvo-format.md). The same model always gives the same bytes, and a model
+// the reader produced reads back equal. Fields that do not apply are not written, so they read back
+// as defaults: the keyframe field (value or color) its property does not use, geometry, fills and
+// strokes of non-shape nodes, the text run of non-text nodes; a layer's entry and any indices are
+// found again from its states. The model is written as it is, valid or not.
 
 #include "runtime/model.hpp"
 

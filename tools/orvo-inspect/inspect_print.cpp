@@ -14,6 +14,7 @@ using namespace orvo::model;
 namespace {
 
 std::string num(float v) {
+    v = v == 0 ? 0.0f : v; // no "-0"
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", double(v));
     return buffer;

@@ -1,12 +1,14 @@
 // Replays files through the reader's fuzz entry without libFuzzer: every saved regression input
-// and every packed fixture and asset. Arguments are files or folders (folders that do not exist
-// are skipped, so the test runs before any asset exists).
+// and every packed fixture and asset. Arguments are files, folders (every file in them) or
+// `--orvo FOLDER` (only its *.orvo files); folders that do not exist are skipped, so the test runs
+// before any asset exists.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -30,17 +32,18 @@ int replay(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: orvo_reader_replay FILE|FOLDER...\n");
+        std::fprintf(stderr, "usage: orvo_reader_replay FILE|FOLDER|--orvo FOLDER...\n");
         return 2;
     }
     int failures = 0;
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path path(argv[i]);
+        bool orvoOnly = std::string(argv[i]) == "--orvo" && i + 1 < argc;
+        std::filesystem::path path(argv[orvoOnly ? ++i : i]);
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) {
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file()) {
+                if (entry.is_regular_file() && (!orvoOnly || entry.path().extension() == ".orvo")) {
                     failures += replay(entry.path());
                     ++count;
                 }
