@@ -27,7 +27,9 @@ struct RendererOptions {
     unsigned threads = 0; // banded mode; 0: one per core
     RasterSettings raster = fastRaster();
 
-    // The setting the engine draws with (see the benchmark notes in docs/architecture.md).
+    // What the engine draws with: Cairo's 4 x 4-sample anti-aliasing and curves flattened to within
+    // half a pixel. Against Cairo's defaults (256 x 15 samples, 0.1 pixel) this costs about 0.6x
+    // the time, with no difference to be seen at 1:1 (render_bench compares them).
     static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_FAST, 0.5}; }
 };
 
