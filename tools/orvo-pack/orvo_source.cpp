@@ -81,10 +81,23 @@ std::string parseMessage(const std::string& what) {
 CompileResult compileSource(std::string_view text) {
     CompileResult result;
     Json root;
+    // Copying and merging JSON values recurses, so absurd nesting is refused while parsing, which
+    // itself does not recurse.
+    constexpr int kMaxJsonDepth = 1000;
+    auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth) {
+            throw SourceError("the document is nested more than " + std::to_string(kMaxJsonDepth) +
+                              " levels deep");
+        }
+        return true;
+    };
     try {
-        root = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+        root = Json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
         result.error = parseMessage(e.what());
+        return result;
+    } catch (const SourceError& e) {
+        result.error = e.what();
         return result;
     }
     try {

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1, 1], "origin": [0, "x"]}]})",
                   "/artboards/0/origin/1: expected a number, got string"},
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1, 1], "width": 2}]})",
-                  "/artboards/0/size: give either \"size\" or \"width\" and \"height\""}));
+                  "/artboards/0/size: give either \"size\" or \"width\" and \"height\""},
+        ErrorCase{"{\"artboards\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+                  "the document is nested more than 1000 levels deep"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SourceErrorTest,
