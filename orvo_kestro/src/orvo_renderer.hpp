@@ -95,3 +95,7 @@ public:
 };
 
 } // namespace kestro
+
+// Renderer::make() returns the concrete renderer by value (no allocation per frame), so its callers
+// need the complete type.
+#include "orvo_renderer_ffi.hpp"
