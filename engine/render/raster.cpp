@@ -40,8 +40,8 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb) {
 }
 
 CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
-                                 const cairo_font_options_t* fontOptions)
-    : _cr(cr) {
+                                 const cairo_font_options_t* fontOptions, unsigned lane)
+    : _cr(cr), _lane(lane) {
     assert(cr != nullptr);
     cairo_set_antialias(cr, settings.antialias);
     cairo_set_tolerance(cr, settings.tolerance);
@@ -86,7 +86,7 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
     cairo_set_operator(_cr, paint.op);
     if (command.mask != nullptr) {
         cairo_identity_matrix(_cr);
-        cairo_mask_surface(_cr, command.mask->surface, command.maskX, command.maskY);
+        cairo_mask_surface(_cr, command.mask->lane(_lane), command.maskX, command.maskY);
         return;
     }
     if (command.text != nullptr) {
@@ -196,7 +196,7 @@ void BandRasterizer::rasterizeBand(unsigned index) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
     cairo_reset_clip(band.cr);
-    CommandExecutor executor(band.cr, _settings, _fontOptions);
+    CommandExecutor executor(band.cr, _settings, _fontOptions, index);
     for (const DrawCommand& command : list.draws()) {
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;

@@ -35,7 +35,9 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb);
 class CommandExecutor {
 public:
     // Text is drawn with `fontOptions` (the layout's, so that glyphs land where they were laid out).
-    CommandExecutor(cairo_t* cr, const RasterSettings& settings, const cairo_font_options_t* fontOptions);
+    // `lane` tells apart the executors that run at the same time (the band index).
+    CommandExecutor(cairo_t* cr, const RasterSettings& settings, const cairo_font_options_t* fontOptions,
+                    unsigned lane);
 
     void execute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
     // Forgets the clip state; call when the context's clip was reset from outside.
@@ -45,6 +47,7 @@ private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
 
     cairo_t* _cr;
+    unsigned _lane;
     int32_t _clip = -1;
 };
 
@@ -60,6 +63,8 @@ public:
                    const cairo_font_options_t* fontOptions);
 
     unsigned threads() const { return _pool.workers() + 1; }
+    // Bands rasterised at once; mask lanes 0 to bands() - 1 are in use.
+    unsigned bands() const { return static_cast<unsigned>(_bands.size()); }
 
     // Thread CPU seconds each band took in the last rasterize, band 0 (on the calling thread) first:
     // lets a benchmark on a busy machine tell the frame's critical path from time lost to other

@@ -113,7 +113,7 @@ void Renderer::directTarget() {
                                                          CAIRO_FORMAT_ARGB32, _target.width, _target.height,
                                                          _target.stride);
     _directCr = cairo_create(_directSurface);
-    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster, _fontOptions);
+    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster, _fontOptions, 0);
 }
 
 void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor) {
@@ -258,6 +258,7 @@ void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const Pai
                             command.maskY + cairo_image_surface_get_height(mask->surface)};
     command.box = intersect(command.box, maskBox);
     if (!command.box.empty()) {
+        mask->reserveLanes(_rasterizer != nullptr ? _rasterizer->bands() : 1);
         submit(command, mask);
     }
 }

@@ -218,6 +218,33 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     }
 }
 
+GlyphMask::~GlyphMask() {
+    for (cairo_surface_t* view : lanes) {
+        if (view != nullptr) {
+            cairo_surface_destroy(view);
+        }
+    }
+    if (surface != nullptr) {
+        cairo_surface_destroy(surface);
+    }
+}
+
+void GlyphMask::reserveLanes(size_t count) const {
+    if (lanes.size() < count) {
+        lanes.resize(count, nullptr);
+    }
+}
+
+cairo_surface_t* GlyphMask::lane(size_t index) const {
+    assert(index < lanes.size());
+    if (lanes[index] == nullptr) {
+        lanes[index] = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(surface), CAIRO_FORMAT_A8, cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+    }
+    return lanes[index];
+}
+
 std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, const GlyphMask::Key& key) {
     for (const std::shared_ptr<GlyphMask>& mask : layout.masks) {
         if (mask != nullptr && mask->key == key) {

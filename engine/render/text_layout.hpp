@@ -31,11 +31,13 @@ struct GlyphMask {
     GlyphMask() = default;
     GlyphMask(const GlyphMask&) = delete;
     GlyphMask& operator=(const GlyphMask&) = delete;
-    ~GlyphMask() {
-        if (surface != nullptr) {
-            cairo_surface_destroy(surface);
-        }
-    }
+    ~GlyphMask();
+
+    // Raster threads must not share one Cairo surface (Cairo counts references to its pixel image
+    // without atomics), so each lane draws the mask through a surface of its own over the same
+    // pixels. `reserveLanes` runs on the recording thread before the raster; `lane` on lane i only.
+    void reserveLanes(size_t count) const;
+    cairo_surface_t* lane(size_t index) const;
 
     // The device transform's linear part and its translation's fraction in quarter pixels.
     struct Key {
@@ -46,6 +48,7 @@ struct GlyphMask {
 
     Key key;
     cairo_surface_t* surface = nullptr; // A8
+    mutable std::vector<cairo_surface_t*> lanes;
     // The mask's top-left corner, relative to the whole-pixel part of the translation.
     int32_t originX = 0, originY = 0;
 };

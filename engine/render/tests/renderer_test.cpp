@@ -203,6 +203,10 @@ TEST(BandedRaster, AgreesWithDirect) {
         path->close();
         paths.push_back(path);
     }
+    auto text = std::make_shared<TextLayout>();
+    model::TextRun run;
+    run.size = 40;
+    FontLibrary::shared().layout(run, "BLAM!!", *text);
     const auto draw = [&](RasterMode mode, unsigned threads, TestCanvas& canvas) {
         RendererOptions options;
         options.mode = mode;
@@ -220,6 +224,12 @@ TEST(BandedRaster, AgreesWithDirect) {
                 paint.thickness = 3;
             }
             renderer.drawPath(paths[i], paint);
+        }
+        // Text across every band edge, the same mask drawn by several bands at once.
+        PaintSnapshot ink = snapshot(fill(0xE0102030));
+        for (int i = 0; i < 8; ++i) {
+            const cairo_matrix_t at{1, 0, 0, 1, 40.0 + i * 30, 20.0 + i * 28};
+            renderer.drawText(text, ink, &at);
         }
         renderer.restore();
         renderer.endFrame();
