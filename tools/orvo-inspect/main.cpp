@@ -2,7 +2,10 @@
 
 #include "format/orvo_reader.hpp"
 #include "inspect_print.hpp"
+#include "render/preview.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -16,7 +19,32 @@ struct Options {
     std::string file;
     bool check = false;
     bool help = false;
+    // --render: a picture of one artboard instead of the listing.
+    bool render = false;
+    std::string out;
+    orvo::render::PreviewOptions preview;
 };
+
+// A whole number in [1, max], or false.
+bool parseCount(const std::string& text, int max, int* out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > max) {
+        return false;
+    }
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool parseNumber(const std::string& text, float* out) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
 
 // One row per option; usage text and parsing both come from this table. An option with a value
 // names it in `value` and receives it in `apply`.
@@ -34,6 +62,71 @@ const std::vector<OptionSpec>& optionTable() {
          "validate only: silent with status 0 when valid, else one line\n"
          "                        \"invalid .orvo file: <reason>\" on stderr and status 1",
          [](Options& o, const std::string&, std::string*) { return o.check = true; }},
+        {"--render", nullptr, "ARTBOARD",
+         "write a PNG of ARTBOARD (\"\" for the default one) instead of the listing: its\n"
+         "                        default state machine runs --time seconds after the inputs are set,\n"
+         "                        and the artboard is fitted into the picture (contain, centred)",
+         [](Options& o, const std::string& value, std::string*) {
+             o.render = true;
+             o.preview.artboard = value;
+             return true;
+         }},
+        {"--out", nullptr, "FILE.png", "where --render writes its picture (required with --render)",
+         [](Options& o, const std::string& value, std::string*) {
+             o.out = value;
+             return true;
+         }},
+        {"--size", nullptr, "WxH", "picture size in pixels (default 512x512; per frame with --sheet)",
+         [](Options& o, const std::string& value, std::string* error) {
+             const size_t x = value.find('x');
+             const int max = orvo::render::maxPreviewSide;
+             if (x == std::string::npos || !parseCount(value.substr(0, x), max, &o.preview.width) ||
+                 !parseCount(value.substr(x + 1), max, &o.preview.height)) {
+                 *error = "--size takes WxH, each 1 to " + std::to_string(max) + ", not " + value;
+                 return false;
+             }
+             return true;
+         }},
+        {"--time", nullptr, "SECONDS", "how long the state machine runs before the picture (default 0)",
+         [](Options& o, const std::string& value, std::string* error) {
+             if (!parseNumber(value, &o.preview.time) || o.preview.time < 0) {
+                 *error = "--time takes seconds, 0 or more, not " + value;
+                 return false;
+             }
+             return true;
+         }},
+        {"--input", nullptr, "NAME=VALUE",
+         "set a number input, or a boolean input (true/false/1/0), before running;\n"
+         "                        repeatable",
+         [](Options& o, const std::string& value, std::string* error) {
+             const size_t eq = value.find('=');
+             float number = 0;
+             const std::string text = eq == std::string::npos ? "" : value.substr(eq + 1);
+             if (text == "true" || text == "false") {
+                 number = text == "true" ? 1.0f : 0.0f;
+             } else if (eq == 0 || eq == std::string::npos || !parseNumber(text, &number)) {
+                 *error = "--input takes NAME=VALUE with a number, true or false, not " + value;
+                 return false;
+             }
+             o.preview.inputs.emplace_back(value.substr(0, eq), number);
+             return true;
+         }},
+        {"--fire", nullptr, "TRIGGER", "fire a trigger input before running; repeatable",
+         [](Options& o, const std::string& value, std::string*) {
+             o.preview.fires.push_back(value);
+             return true;
+         }},
+        {"--sheet", nullptr, "N", "N frames across one second, side by side (1 to 64)",
+         [](Options& o, const std::string& value, std::string* error) {
+             if (!parseCount(value, orvo::render::maxPreviewSheet, &o.preview.sheet)) {
+                 *error = "--sheet takes a whole number from 1 to " +
+                          std::to_string(orvo::render::maxPreviewSheet) + ", not " + value;
+                 return false;
+             }
+             return true;
+         }},
+        {"--checker", nullptr, nullptr, "draw on a checkerboard instead of a transparent background",
+         [](Options& o, const std::string&, std::string*) { return o.preview.checker = true; }},
         {"--help", "-h", nullptr, "show this help",
          [](Options& o, const std::string&, std::string*) { return o.help = true; }},
     };
@@ -58,8 +151,8 @@ void printHelp(std::ostream& out) {
                                  : std::string("\n") + std::string(24, ' '))
             << spec.help << "\n";
     }
-    out << "\nExit status: 0 success, 1 the file cannot be read or is not a valid .orvo file, 2 bad\n"
-           "arguments.\n";
+    out << "\nExit status: 0 success, 1 the file cannot be read, is not a valid .orvo file or cannot be\n"
+           "rendered as asked (the reason on stderr), 2 bad arguments.\n";
 }
 
 int usageError(const std::string& message) {
@@ -116,6 +209,9 @@ int main(int argc, char** argv) {
     if (options.file.empty()) {
         return usageError("no file");
     }
+    if (options.render && options.out.empty()) {
+        return usageError("--render needs --out FILE.png");
+    }
     std::ifstream in(options.file, std::ios::binary);
     if (!in) {
         std::cerr << "orvo-inspect: cannot read " << options.file << "\n";
@@ -127,6 +223,14 @@ int main(int argc, char** argv) {
     if (!file) {
         std::cerr << "invalid .orvo file: " << orvo::format::describe(error) << "\n";
         return 1;
+    }
+    if (options.render) {
+        const std::string problem = orvo::render::renderPreview(file, options.preview, options.out);
+        if (!problem.empty()) {
+            std::cerr << "orvo-inspect: " << problem << "\n";
+            return 1;
+        }
+        return 0;
     }
     if (!options.check) {
         orvo::inspect::printFile(*file, std::cout);
