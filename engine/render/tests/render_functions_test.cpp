@@ -128,6 +128,16 @@ TEST(RenderFunctions, UnknownTextureLeavesNoTarget) {
         flush();
         EXPECT_EQ(texture.pixel(8, 8), 0u);
     }
+    // A texture removed while its frame is open: the frame is dropped, nothing is touched.
+    const int64_t doomed = textures::registry().create(16, 16);
+    int64_t ready = 0;
+    textures::registry().setFrameReadyListener([&](const textures::Texture& t) { ready = t.id; });
+    clear(static_cast<uint64_t>(doomed), 0xFFFFFFFF);
+    drawPath(path, paint);
+    textures::registry().remove(doomed);
+    flush();
+    textures::registry().setFrameReadyListener(nullptr);
+    EXPECT_EQ(ready, 0);
     deleteRenderPath(path);
     deleteRenderPaint(paint);
 }
