@@ -48,7 +48,7 @@ bool parseNumber(const std::string& text, float* out) {
 
 // One row per option; usage text and parsing both come from this table. An option with a value
 // names it in `value` and receives it in `apply`.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* shortName; // or nullptr
     const char* value;     // nullptr: a flag
@@ -56,8 +56,8 @@ struct OptionSpec {
     std::function<bool(Options&, const std::string& value, std::string* error)> apply;
 };
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> table = {
         {"--check", nullptr, nullptr,
          "validate only: silent with status 0 when valid, else one line\n"
          "                        \"invalid .orvo file: <reason>\" on stderr and status 1",
@@ -143,13 +143,13 @@ void printHelp(std::ostream& out) {
            "nodes) and text runs.\n\n";
     printUsage(out);
     out << "\n";
-    for (const OptionSpec& spec : optionTable()) {
-        std::string left = std::string("  ") + (spec.shortName ? std::string(spec.shortName) + ", " : "") +
-                           spec.name + (spec.value ? std::string(" ") + spec.value : "");
+    for (const OptionRow& row : optionTable()) {
+        std::string left = std::string("  ") + (row.shortName ? std::string(row.shortName) + ", " : "") +
+                           row.name + (row.value ? std::string(" ") + row.value : "");
         out << left
             << (left.size() < 24 ? std::string(24 - left.size(), ' ')
                                  : std::string("\n") + std::string(24, ' '))
-            << spec.help << "\n";
+            << row.help << "\n";
     }
     out << "\nExit status: 0 success, 1 the file cannot be read, is not a valid .orvo file or cannot be\n"
            "rendered as asked (the reason on stderr), 2 bad arguments.\n";
@@ -166,24 +166,24 @@ int parseArguments(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.size() > 1 && arg[0] == '-') {
-            const OptionSpec* spec = nullptr;
-            for (const OptionSpec& s : optionTable()) {
+            const OptionRow* row = nullptr;
+            for (const OptionRow& s : optionTable()) {
                 if (arg == s.name || (s.shortName && arg == s.shortName)) {
-                    spec = &s;
+                    row = &s;
                 }
             }
-            if (spec == nullptr) {
+            if (row == nullptr) {
                 return usageError("unknown option " + arg);
             }
             std::string value;
-            if (spec->value) {
+            if (row->value) {
                 if (i + 1 >= argc) {
-                    return usageError(arg + " needs " + spec->value);
+                    return usageError(arg + " needs " + row->value);
                 }
                 value = argv[++i];
             }
             std::string error;
-            if (!spec->apply(*options, value, &error) && !error.empty()) {
+            if (!row->apply(*options, value, &error) && !error.empty()) {
                 return usageError(error);
             }
         } else if (options->file.empty()) {
