@@ -10,7 +10,9 @@
 #include "render/renderer.hpp"
 #include "render/text_layout.hpp"
 
+#include "format/orvo_reader.hpp"
 #include "runtime/artboard_instance.hpp"
+#include "runtime/state_machine_instance.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -615,6 +619,51 @@ void BM_RasterSettings(benchmark::State& state) {
     target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));
 }
 
+// A real artboard: RENDER_BENCH_ORVO=<file.orvo> draws its default artboard, its default state
+// machine advancing 1/60 s per frame, fitted into 1920 x 1080. Skipped without the variable. The
+// baseline here is this renderer drawing directly with Cairo's defaults (plain Cairo cannot read
+// the file), so vs_plain reads "against one thread at default settings".
+void BM_OrvoFile(benchmark::State& state) {
+    const char* path = std::getenv("RENDER_BENCH_ORVO");
+    if (path == nullptr) {
+        state.SkipWithError("set RENDER_BENCH_ORVO to an .orvo file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = format::readFile(bytes.data(), bytes.size());
+    if (file == nullptr) {
+        state.SkipWithError("not a valid .orvo file");
+        return;
+    }
+    const int64_t variant = state.range(0);
+    Target target(1920, 1080);
+    auto artboard = std::make_shared<runtime::ArtboardInstance>(file, 0);
+    std::unique_ptr<runtime::StateMachineInstance> machine;
+    if (!artboard->model().stateMachines.empty()) {
+        machine = std::make_unique<runtime::StateMachineInstance>(artboard, 0);
+    }
+    const runtime::Bounds b = artboard->bounds();
+    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
+    cairo_matrix_t fit;
+    cairo_matrix_init_translate(&fit, 960, 540);
+    cairo_matrix_scale(&fit, scale, scale);
+    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    Renderer renderer(optionsFor(variant));
+    ArtboardPainter painter(FontLibrary::shared());
+    ArtboardDrawCache cache;
+    measure(state, "orvo_file", variant == directDefault, &renderer, [&] {
+        if (machine != nullptr) {
+            machine->advance(1.0f / 60.0f);
+        }
+        renderer.beginFrame(&target.surface, true, background);
+        renderer.transform(fit);
+        painter.draw(renderer, *artboard, cache);
+        renderer.endFrame();
+    });
+    target.writePng(std::string("orvo_file_") + variantName(variant));
+}
+
 void variants(benchmark::internal::Benchmark* b) {
     for (int64_t v = plain; v <= banded2; ++v) {
         b->Args({v});
@@ -654,6 +703,14 @@ BENCHMARK(BM_Artboards)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Apply(variants)->ArgNames({"variant"})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrvoFile)
+    ->Arg(directDefault)
+    ->Arg(directFast)
+    ->Arg(banded1)
+    ->Arg(banded2)
+    ->ArgNames({"variant"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterSettings)
     ->Apply(settings)
     ->ArgNames({"aa", "tol%"})
