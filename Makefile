@@ -70,6 +70,17 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
+# Runs the .orvo reader's fuzz target for FUZZ_SECONDS. Inputs that make it fail land in
+# engine/format/fuzz/regressions/ (commit them with the fix); `make test` replays that folder.
+fuzz: fuzz-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target orvo_reader_fuzz wendo_engine_fixtures_packed wendo_assets
+	mkdir -p build/fuzz/corpus/orvo_reader build/fuzz/fixtures build/fuzz/assets
+	build/fuzz/engine/format/fuzz/orvo_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  -rss_limit_mb=2048 -print_final_stats=1 -dict=engine/format/fuzz/orvo.dict \
+	  -artifact_prefix=engine/format/fuzz/regressions/ \
+	  build/fuzz/corpus/orvo_reader engine/format/fuzz/regressions build/fuzz/fixtures build/fuzz/assets
+
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 
