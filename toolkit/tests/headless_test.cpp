@@ -76,10 +76,10 @@ TEST(Headless, RejectsBadConfigurations) {
 }
 
 TEST(Headless, ScriptedEventsArriveBeforeTheFirstFrameAtOrAfterTheirTime) {
-    HeadlessApp app;
     std::vector<std::string> log;
     std::vector<int64_t> framesAtEvent;
     int64_t frames = 0;
+    HeadlessApp app;
     std::function<void(std::chrono::microseconds)> loop = [&](std::chrono::microseconds) {
         ++frames;
         scheduleFrameCallback(loop);
@@ -136,13 +136,13 @@ std::vector<uint8_t> readPng(const fs::path& path, int* width, int* height) {
 }
 
 TEST(Headless, CapturesTheShownTextureAsPngWithStraightAlpha) {
+    std::vector<std::string> log;
     HeadlessApp app;
     const int64_t id = textures::registry().create(3, 2);
     textures::Texture* t = textures::registry().find(id);
     t->row(0)[0] = 0xFFFF0000; // opaque red
     t->row(0)[1] = 0x80400000; // half-transparent, premultiplied 0x40 red
     t->row(1)[2] = 0x00000000; // transparent
-    std::vector<std::string> log;
     app.attach(std::make_shared<testing::LeafWidget>(&log, id));
     const fs::path png = fs::temp_directory_path() / ("wendo_capture_" + std::to_string(::getpid()) + ".png");
     app.captureAfterFrame(0, png);

@@ -38,8 +38,8 @@ TEST(Layout, LeafTakesTheLargestSizeAndADryQueryAnswersTheSmallest) {
 }
 
 TEST(Layout, RelaysOutOnlyWhenConstraintsChangeOrAsked) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
+    headless::HeadlessApp app;
     RecordingLeaf leaf(&log);
     leaf.attach(app.binding().pipeline());
     leaf.layout(BoxConstraints::tight(Size{100, 100}));
@@ -62,8 +62,8 @@ TEST(Layout, RelaysOutOnlyWhenConstraintsChangeOrAsked) {
 TEST(Layout, WindowSizeReachesTheLeafAndRatioChangesRelayIt) {
     headless::HeadlessConfig config;
     config.logicalSize = Size{640, 360};
-    headless::HeadlessApp app(config);
     std::vector<std::string> log;
+    headless::HeadlessApp app(config);
     app.attach(std::make_shared<Page>(std::make_shared<Listener>(
         HitTestBehavior::opaque, PointerCallbacks{}, std::make_shared<testing::LeafWidget>(&log, 5))));
     app.runFrames(1);
@@ -91,8 +91,8 @@ TEST(Layout, WindowSizeReachesTheLeafAndRatioChangesRelayIt) {
 }
 
 TEST(Layout, MarkNeedsPaintRepaintsInTheNextFrame) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
+    headless::HeadlessApp app;
     app.attach(std::make_shared<testing::LeafWidget>(&log, 1));
     app.runFrames(2);
     auto* leaf = dynamic_cast<RecordingLeaf*>(app.binding().renderView().child());

@@ -43,9 +43,9 @@ TEST_P(PointerMapping, MouseAndTouchArriveInLogicalPixelsWithDeltas) {
     headless::HeadlessConfig config;
     config.logicalSize = Size{400, 300};
     config.devicePixelRatio = GetParam();
-    headless::HeadlessApp app(config);
     std::vector<std::string> log;
     std::vector<Seen> seen;
+    headless::HeadlessApp app(config);
     app.attach(std::make_shared<Page>(std::make_shared<testing::Inset>(
         Offset{10, 20}, std::make_shared<Listener>(HitTestBehavior::opaque, recorder(&seen),
                                                    std::make_shared<testing::LeafWidget>(&log, -1)))));
@@ -76,10 +76,10 @@ TEST_P(PointerMapping, MouseAndTouchArriveInLogicalPixelsWithDeltas) {
 INSTANTIATE_TEST_SUITE_P(PixelRatio, PointerMapping, ::testing::Values(1.0, 2.0));
 
 TEST(Pointer, DeferToChildListenerMissesWhatItsChildDoesNotClaim) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
     std::vector<Seen> opaque;
     std::vector<Seen> deferring;
+    headless::HeadlessApp app;
     // The outer listener is opaque; the inner one defers to a leaf that claims no hits.
     app.attach(std::make_shared<Listener>(
         HitTestBehavior::opaque, recorder(&opaque),
@@ -93,9 +93,9 @@ TEST(Pointer, DeferToChildListenerMissesWhatItsChildDoesNotClaim) {
 }
 
 TEST(Pointer, RepeatedDownsAndStrayUpsAreDroppedAndTeardownCancels) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
     std::vector<Seen> seen;
+    headless::HeadlessApp app;
     app.attach(std::make_shared<Listener>(HitTestBehavior::opaque, recorder(&seen),
                                           std::make_shared<testing::LeafWidget>(&log, -1)));
     app.addPointers({

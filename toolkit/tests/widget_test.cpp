@@ -36,8 +36,8 @@ std::unique_ptr<State> Home::createState() const {
 }
 
 TEST(Widgets, RebuildHandsNewConfigurationToTheExistingRenderObject) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
+    headless::HeadlessApp app;
     app.attach(std::make_shared<LeafWidget>(&log, 1));
     app.runFrames(1);
     RenderBox* first = app.binding().renderView().child();
@@ -51,16 +51,16 @@ TEST(Widgets, RebuildHandsNewConfigurationToTheExistingRenderObject) {
 }
 
 TEST(Widgets, AnotherWidgetTypeReplacesTheRenderObjectAfterDisposingTheOld) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
+    headless::HeadlessApp app;
     app.attach(std::make_shared<LeafWidget>(&log, 1));
     app.attach(std::make_shared<Page>(std::make_shared<LeafWidget>(&log, 1)));
     EXPECT_EQ(log, (std::vector<std::string>{"create", "attach", "detach", "dispose", "create", "attach"}));
 }
 
 TEST(Widgets, ApplicationSetsTitleAndThemeAndSetStateRebuildsNextFrame) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
+    headless::HeadlessApp app;
     AppConfig config;
     config.title = "Wendo";
     config.theme = ThemeData{Brightness::light, swatches::blue};
@@ -116,9 +116,9 @@ std::unique_ptr<State> Counter::createState() const {
 }
 
 TEST(Widgets, SetStateRebuildsAtTheNextFrameOnly) {
-    headless::HeadlessApp app;
     std::vector<std::string> log;
     State* state = nullptr;
+    headless::HeadlessApp app;
     app.attach(std::make_shared<Counter>(&state, &log));
     app.runFrames(1);
     ASSERT_NE(state, nullptr);
