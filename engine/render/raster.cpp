@@ -41,7 +41,7 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb) {
 
 CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
                                  const cairo_font_options_t* fontOptions, unsigned lane)
-    : _cr(cr), _lane(lane) {
+    : _cr(cr), _lane(lane), _op(cairo_get_operator(cr)) {
     assert(cr != nullptr);
     cairo_set_antialias(cr, settings.antialias);
     cairo_set_tolerance(cr, settings.tolerance);
@@ -79,11 +79,23 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
     cairo_set_matrix(_cr, &command.matrix);
     const PaintSnapshot& paint = command.paint;
     if (paint.pattern != nullptr) {
+        // A pattern takes the user space in force when it is set, so it is set after the matrix.
         cairo_set_source(_cr, paint.pattern);
-    } else {
+        _solid = false;
+    } else if (!_solid || paint.red != _red || paint.green != _green || paint.blue != _blue ||
+               paint.alpha != _alpha) {
+        // Runs of one colour are common (and Cairo makes a new pattern for every colour it is given).
         cairo_set_source_rgba(_cr, paint.red, paint.green, paint.blue, paint.alpha);
+        _solid = true;
+        _red = paint.red;
+        _green = paint.green;
+        _blue = paint.blue;
+        _alpha = paint.alpha;
     }
-    cairo_set_operator(_cr, paint.op);
+    if (paint.op != _op) {
+        cairo_set_operator(_cr, paint.op);
+        _op = paint.op;
+    }
     if (command.mask != nullptr) {
         cairo_identity_matrix(_cr);
         cairo_mask_surface(_cr, command.mask->lane(_lane), command.maskX, command.maskY);

@@ -49,6 +49,10 @@ private:
     cairo_t* _cr;
     unsigned _lane;
     int32_t _clip = -1;
+    // The context's source and operator, when they are a known solid colour and operator.
+    bool _solid = false;
+    double _red = 0, _green = 0, _blue = 0, _alpha = 0;
+    cairo_operator_t _op;
 };
 
 class BandRasterizer {
