@@ -141,11 +141,25 @@ int fail(const char* what) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     constexpr double runSeconds = 2.0;
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--help" || argc > 2 || (!option.empty() && option != "--timer")) {
+        std::printf("usage: toolkit_sdl_smoke [--timer]\n"
+                    "Opens a window for %.0f s, renders a texture frame loop, injects input and a resize,\n"
+                    "then quits and prints the measured frame pacing. --timer disables vsync so the\n"
+                    "timer pacing is exercised. Exit 0 on success, 1 on failure.\n",
+                    runSeconds);
+        return option == "--help" ? 0 : 1;
+    }
     try {
         Observed observed;
-        sdl::SdlApp app;
+        sdl::SdlConfig sdlConfig;
+        sdlConfig.allowVsync = option != "--timer";
+        sdl::SdlApp app(sdlConfig);
+        if (!sdlConfig.allowVsync && app.pacing() != sdl::FramePacing::timer) {
+            return fail("vsync disabled but frames are not timer-paced");
+        }
         registerTextureChannel(app.binding().messenger());
         const Uint32 windowId = SDL_GetWindowID(app.window());
 
