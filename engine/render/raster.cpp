@@ -202,7 +202,7 @@ void BandRasterizer::rasterizeBand(unsigned index) {
         _bandSeconds[index] = 0;
         return;
     }
-    const double start = threadSeconds();
+    const double start = _timing ? threadSeconds() : 0.0;
     const DisplayList& list = *_list;
     if (list.hasClear()) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
@@ -217,7 +217,9 @@ void BandRasterizer::rasterizeBand(unsigned index) {
     }
     assert(cairo_status(band.cr) == CAIRO_STATUS_SUCCESS);
     cairo_surface_flush(band.surface);
-    _bandSeconds[index] = threadSeconds() - start;
+    if (_timing) {
+        _bandSeconds[index] = threadSeconds() - start;
+    }
 }
 
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,

@@ -70,9 +70,11 @@ public:
     // Bands rasterised at once; mask lanes 0 to bands() - 1 are in use.
     unsigned bands() const { return static_cast<unsigned>(_bands.size()); }
 
-    // Thread CPU seconds each band took in the last rasterize, band 0 (on the calling thread) first:
-    // lets a benchmark on a busy machine tell the frame's critical path from time lost to other
-    // processes.
+    // With timing on, lastBandSeconds holds the thread CPU seconds each band took in the last
+    // rasterize, band 0 (on the calling thread) first: lets a benchmark on a busy machine tell the
+    // frame's critical path from time lost to other processes. Off by default (it costs a system
+    // call per band).
+    void setTiming(bool on) { _timing = on; }
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
 
 private:
@@ -93,6 +95,7 @@ private:
     std::vector<double> _rowCost;
     std::vector<int32_t> _splits;
     std::vector<double> _bandSeconds;
+    bool _timing = false;
     const DisplayList* _list = nullptr;
     RasterSettings _settings;
     const cairo_font_options_t* _fontOptions = nullptr;

@@ -73,6 +73,7 @@ public:
 
     const RendererOptions& options() const { return _options; }
     // The banded rasteriser (null in direct mode), for measurements.
+    BandRasterizer* rasterizer() { return _rasterizer.get(); }
     const BandRasterizer* rasterizer() const { return _rasterizer.get(); }
 
 private:

@@ -320,9 +320,12 @@ double threadSeconds() {
 //                  is what the frame would take alone; wall time also counts time lost to others;
 //   vs_plain_path  the plain baseline's path_ms / this path_ms.
 template <typename Frame>
-void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, const Renderer* renderer,
+void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, Renderer* renderer,
              Frame&& frame) {
     using Clock = std::chrono::steady_clock;
+    if (renderer != nullptr && renderer->rasterizer() != nullptr) {
+        renderer->rasterizer()->setTiming(true);
+    }
     double wall = 0, path = 0, bandSum = 0, bandMax = 0;
     int64_t frames = 0;
     for (auto _ : state) {
