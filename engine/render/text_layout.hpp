@@ -1,8 +1,10 @@
 #pragma once
 
-// Text runs are laid out once (glyph ids and positions in the node's local space) and drawn from
-// that layout with Cairo's glyph cache, which is about ten times faster than filling the glyph
-// outlines. The outlines are made only for runs with an outline stroke.
+// Text runs are laid out once (glyph ids and positions in the node's local space) and rendered
+// from that layout into an alpha mask per device transform (GlyphMask), which frames composite;
+// glyphs drawn through Cairo's glyph cache are about ten times faster than filled glyph outlines,
+// and a cached mask is faster still and takes no lock shared by the raster threads. Outlines are
+// made only for runs with an outline stroke.
 //
 // Faces come from fontconfig through FreeType: the run's family first, then the comic face
 // "Comic Neue", then the system's sans face. The weight is CSS-style (700 bold). Outlines are
