@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
         };
         bool input = false;
         bool resized = false;
+        bool toggled = false;
+        int presentsAfterToggle = 0;
+        std::atomic<bool> stepsDone{false};
         app.setPresentListener([&](int64_t presented) {
             if (presented == 1) {
                 pinLoadedLibraries();
@@ -186,9 +190,25 @@ int main(int argc, char** argv) {
                 resized = true;
                 SDL_SetWindowSize(app.window(), 640, 360);
             }
+            if (toggled && ++presentsAfterToggle == 10) {
+                stepsDone = true;
+            }
+            if (!toggled && now > 1.4) {
+                toggled = true;
+                SDL_Event key{};
+                key.key.type = SDL_KEYDOWN;
+                key.key.windowID = windowId;
+                key.key.keysym.sym = SDLK_F11;
+                SDL_PushEvent(&key);
+            }
         });
-        std::thread quitter([&app, runSeconds] {
+        // From another thread, as a window manager's close would arrive: after the run time, once every
+        // scripted step has had its frames (a loaded machine may be slow), and at the latest after 30 s.
+        std::thread quitter([&app, &stepsDone, runSeconds] {
             std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+            for (int i = 0; i < 280 && !stepsDone; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             app.requestQuit();
         });
 
@@ -200,6 +220,7 @@ int main(int argc, char** argv) {
             std::make_shared<SmokeView>(&observed)));
         const int rc = app.run(std::make_shared<Application>(config));
         quitter.join();
+        const double ran = seconds();
 
         const sdl::SdlStats stats = app.stats();
         std::vector<double> intervals;
@@ -213,7 +234,7 @@ int main(int argc, char** argv) {
         std::printf("pacing %s at %.1f Hz; %lld frames presented in %.2f s (%lld rendered, %lld uploads, "
                     "%lld events)\n",
                     app.pacing() == sdl::FramePacing::vsync ? "vsync" : "timer", app.refreshRate(),
-                    static_cast<long long>(stats.framesPresented), seconds(),
+                    static_cast<long long>(stats.framesPresented), ran,
                     static_cast<long long>(observed.framesRendered),
                     static_cast<long long>(stats.texturesUploaded),
                     static_cast<long long>(stats.eventsPumped));
@@ -234,15 +255,20 @@ int main(int argc, char** argv) {
         if (stats.framesPresented < 10) {
             return fail("too few frames presented");
         }
-        if (double(stats.framesPresented) > runSeconds * app.refreshRate() * 1.1 + 10) {
+        if (double(stats.framesPresented) > ran * app.refreshRate() * 1.1 + 10) {
             return fail("more than one frame per display refresh");
         }
         if (stats.texturesUploaded < 10) {
             return fail("frames were not uploaded");
         }
-        if (observed.textureRequests.size() < 2 ||
-            observed.textureRequests.back() != std::make_pair<int64_t, int64_t>(640, 360)) {
-            return fail("the resize did not reach the view's layout");
+        const std::vector<std::pair<int64_t, int64_t>> expectedSizes = {
+            {1280, 720}, {640, 360}, {1920, 1080}};
+        if (observed.textureRequests != expectedSizes) {
+            return fail("the resize and the fullscreen switch did not reach the view's layout");
+        }
+        if ((SDL_GetWindowFlags(app.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+            SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            return fail("F11 did not switch to desktop fullscreen");
         }
         if (observed.pointers.size() != 3 || observed.pointers[0].phase != PointerPhase::down ||
             observed.pointers[0].localPosition != Offset{100, 200} ||
