@@ -1,5 +1,6 @@
 #include "toolkit/codec.hpp"
 
+#include <cassert>
 #include <cstring>
 #include <unordered_set>
 
@@ -33,6 +34,7 @@ public:
     }
     void size(size_t n) {
         // Sizes come from containers in memory; anything past the format's 32-bit limit is a caller bug.
+        assert(n <= 0xFFFFFFFFu && "value too large for the channel codec");
         uint32_t v = static_cast<uint32_t>(n);
         do {
             uint8_t b = v & 0x7F;
