@@ -1,5 +1,5 @@
 // End to end: the real game on the headless backend through the wendo-headless executable. At the
-// start the frame is black, after the fade-in the title screen shows, a scripted press starts the
+// first frame the picture is black, after the fade-in the title screen shows, a scripted press starts the
 // fade-out and 1.25 s later the frame is black again.
 
 #include <gtest/gtest.h>
@@ -41,25 +41,36 @@ std::optional<Image> readPng(const std::filesystem::path& path) {
     return out;
 }
 
-// Share of sampled pixels that are opaque black, and how many distinct colours the samples hold.
+// Share of sampled pixels that are opaque and (nearly) black, and how many distinct colours the samples
+// hold. The first frame is drawn 1/60 s in, when the fade-in has just begun, so "black" allows a
+// little light.
 struct Summary {
     double black = 0;
     size_t colours = 0;
+    double brightness = 0; // mean of r + g + b over the samples
 };
+
+bool isBlack(uint32_t pixel) {
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return (pixel >> 24) == 0xFF && r <= 8 && g <= 8 && b <= 8;
+}
 
 Summary summarise(const Image& image) {
     size_t black = 0;
     size_t samples = 0;
+    double brightness = 0;
     std::set<uint32_t> colours;
     for (uint32_t y = 0; y < image.height; y += 8) {
         for (uint32_t x = 0; x < image.width; x += 8) {
             const uint32_t pixel = image.at(x, y);
-            black += pixel == 0xFF000000u ? 1 : 0;
+            black += isBlack(pixel) ? 1 : 0;
             colours.insert(pixel);
+            brightness += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
             ++samples;
         }
     }
-    return Summary{static_cast<double>(black) / static_cast<double>(samples), colours.size()};
+    return Summary{static_cast<double>(black) / static_cast<double>(samples), colours.size(),
+                   brightness / static_cast<double>(samples)};
 }
 
 TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
@@ -67,11 +78,11 @@ TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "press.txt") << "# press the start button, then let go\n"
-                                        "2.0 down 640 630\n"
+                                        "2.0 down 320 315\n"
                                         "2.1 up\n";
     const std::string command =
         std::string(WENDO_HEADLESS) + " --size 640x360 --seconds 3.5" + " --script " +
-        (dir / "press.txt").string() + " --shot 0.05:" + (dir / "start.png").string() +
+        (dir / "press.txt").string() + " --shot 0.0167:" + (dir / "start.png").string() +
         " --shot 1.8:" + (dir / "menu.png").string() + " --shot 2.6:" + (dir / "fading.png").string() +
         " --shot 3.45:" + (dir / "end.png").string() + " --live";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -90,6 +101,7 @@ TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
     EXPECT_GT(shown.colours, 30u) << "the title screen should show artwork, not a flat colour";
     const Summary half = summarise(*fading);
     EXPECT_LT(half.black, 0.5) << "mid-fade the picture is darkened, not black";
+    EXPECT_LT(half.brightness, 0.8 * shown.brightness) << "the press should have started the fade-out";
     EXPECT_GT(summarise(*end).black, 0.99);
     std::filesystem::remove_all(dir);
 }

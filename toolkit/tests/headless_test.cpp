@@ -18,19 +18,26 @@ namespace fs = std::filesystem;
 using headless::HeadlessApp;
 using headless::ScriptedPointer;
 
+#define EXPECTED_FIELDS                                                                                      \
+    "expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\" (X Y may be left out for up and cancel)"
+
 TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
     std::string error;
     const auto events = headless::parsePointerScript("# joystick pull\n"
                                                      "0.5 down 100 200\n"
                                                      "\n"
                                                      "0.75 move 130.5 200 touch 2  # drag\n"
-                                                     "1 up 130 200 mouse\n",
+                                                     "1 up 130 200 mouse\n"
+                                                     "1.5 down 10 20\n"
+                                                     "2 up\n",
                                                      &error);
     ASSERT_TRUE(events.has_value()) << error;
     const std::vector<ScriptedPointer> expected = {
         {0.5, PointerPhase::down, {100, 200}, PointerDeviceKind::mouse, 0},
         {0.75, PointerPhase::move, {130.5, 200}, PointerDeviceKind::touch, 2},
         {1.0, PointerPhase::up, {130, 200}, PointerDeviceKind::mouse, 0},
+        {1.5, PointerPhase::down, {10, 20}, PointerDeviceKind::mouse, 0},
+        {2.0, PointerPhase::up, {10, 20}, PointerDeviceKind::mouse, 0}, // a bare up lifts the mouse in place
     };
     EXPECT_EQ(*events, expected);
 
@@ -39,8 +46,9 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"0.5 down 100", "line 1: expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\""},
-        {"\n0.5 down 1 2 mouse 0 extra", "line 2: expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\""},
+        {"0.5 down 100", "line 1: " EXPECTED_FIELDS},
+        {"0.5 move", "line 1: " EXPECTED_FIELDS},
+        {"\n0.5 down 1 2 mouse 0 extra", "line 2: " EXPECTED_FIELDS},
         {"-1 down 1 2", "line 1: time must be a number of seconds >= 0, got \"-1\""},
         {"soon down 1 2", "line 1: time must be a number of seconds >= 0, got \"soon\""},
         {"0 tap 1 2", "line 1: phase must be down, move, up or cancel, got \"tap\""},

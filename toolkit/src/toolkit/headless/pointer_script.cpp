@@ -55,6 +55,7 @@ std::optional<PointerPhase> phase(std::string_view s) {
 
 std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text, std::string* error) {
     std::vector<ScriptedPointer> events;
+    Offset lastMousePosition;
     size_t lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -75,8 +76,10 @@ std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view 
             }
             return std::nullopt;
         };
-        if (f.size() < 4 || f.size() > 6) {
-            return refuse("expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\"");
+        const bool releaseOnly = f.size() == 2 && (f[1] == "up" || f[1] == "cancel");
+        if ((f.size() < 4 && !releaseOnly) || f.size() > 6) {
+            return refuse(
+                "expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\" (X Y may be left out for up and cancel)");
         }
         ScriptedPointer e;
         const std::optional<double> time = number(f[0]);
@@ -89,6 +92,12 @@ std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view 
             return refuse("phase must be down, move, up or cancel, got \"" + std::string(f[1]) + "\"");
         }
         e.phase = *p;
+        if (releaseOnly) {
+            // A bare release lifts the mouse where it last was.
+            e.position = lastMousePosition;
+            events.push_back(e);
+            continue;
+        }
         const std::optional<double> x = number(f[2]);
         const std::optional<double> y = number(f[3]);
         if (!x || !y) {
@@ -112,6 +121,9 @@ std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view 
                 return refuse("device must be an integer >= 0, got \"" + std::string(f[5]) + "\"");
             }
             e.device = device;
+        }
+        if (e.kind == PointerDeviceKind::mouse && e.device == 0) {
+            lastMousePosition = e.position;
         }
         events.push_back(e);
     }

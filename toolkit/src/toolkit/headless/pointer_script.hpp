@@ -20,7 +20,8 @@ struct ScriptedPointer {
 };
 
 // Parses a pointer script: one event per line, "TIME PHASE X Y [mouse|touch [DEVICE]]", where TIME is
-// seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. Blank lines and text
+// seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. "TIME up" and
+// "TIME cancel" without a position act on the mouse where the script last put it. Blank lines and text
 // after '#' are ignored. On error returns nullopt and sets `error` to "line N: reason".
 std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text, std::string* error);
 
