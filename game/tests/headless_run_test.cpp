@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +75,8 @@ Summary summarise(const Image& image) {
 }
 
 TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wendo-headless-run-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wendo-headless-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "press.txt") << "# press the start button, then let go\n"
@@ -107,7 +109,8 @@ TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
 }
 
 TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "wendo-headless-args-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wendo-headless-args-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.txt") << "0.5 down 10 10\n1.0 jump 3 4\n";
     const std::string exe = WENDO_HEADLESS;

@@ -3,6 +3,7 @@
 #include "format/orvo_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +29,11 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
+// One folder per test and process: CTest runs the tests of this file in parallel.
 fs::path scratch() {
-    fs::path dir = fs::path(::testing::TempDir()) / "orvo_cli_test";
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::path dir =
+        fs::path(::testing::TempDir()) / ("orvo_cli_test_" + test + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }
