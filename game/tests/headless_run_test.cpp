@@ -115,9 +115,13 @@ TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
     std::ofstream(dir / "bad.txt") << "0.5 down 10 10\n1.0 jump 3 4\n";
     const std::string exe = WENDO_HEADLESS;
     const std::string cases[] = {
-        exe + " --frames 3 --seconds 1",  exe + " --frames",
-        exe + " --size 0x100 --frames 1", exe + " --fps fast --frames 1",
-        exe + " --bogus --frames 1",      exe + " --frames 1 --script " + (dir / "bad.txt").string(),
+        exe + " --frames 3 --seconds 1",
+        exe + " --frames",
+        exe + " --size 0x100 --frames 1",
+        exe + " --fps fast --frames 1",
+        exe + " --bogus --frames 1",
+        exe + " --frames 10 --shot 1:late.png",
+        exe + " --frames 1 --script " + (dir / "bad.txt").string(),
     };
     for (const std::string& command : cases) {
         const int status = std::system((command + " 2>/dev/null").c_str());

@@ -95,6 +95,16 @@ std::optional<toolkit::Size> parseSize(std::string_view text) {
     return toolkit::Size{static_cast<double>(*w), static_cast<double>(*h)};
 }
 
+// Frames run: --frames N runs frames 0 .. N-1; --seconds S runs every frame up to and including the
+// one at S.
+int64_t frameCount(const Options& options) {
+    return options.frames ? *options.frames : std::llround(*options.seconds * options.fps) + 1;
+}
+
+int64_t shotFrame(const Options& options, const Shot& shot) {
+    return std::llround(shot.seconds * options.fps);
+}
+
 // Parses argv into `options`; on error prints the reason and returns false.
 bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     auto fail = [](const std::string& why) {
@@ -174,6 +184,11 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     if (options.seconds.has_value() == options.frames.has_value()) {
         return fail("give exactly one of --seconds and --frames");
     }
+    for (const Shot& shot : options.shots) {
+        if (shotFrame(options, shot) >= frameCount(options)) {
+            return fail("--shot at " + std::to_string(shot.seconds) + " s is after the run's last frame");
+        }
+    }
     return true;
 }
 
@@ -234,7 +249,7 @@ int run(const Options& options) {
         wendo::wireEngine(app.binding());
         app.addPointers(script);
         for (const Shot& shot : options.shots) {
-            app.captureAfterFrame(std::llround(shot.seconds * options.fps), shot.path);
+            app.captureAfterFrame(shotFrame(options, shot), shot.path);
         }
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) {
             if (timing.drew) {
@@ -242,11 +257,7 @@ int run(const Options& options) {
             }
         });
         app.attach(std::make_shared<wendo::MyApp>());
-        if (options.frames) {
-            app.runFrames(*options.frames);
-        } else {
-            app.runUntil(*options.seconds);
-        }
+        app.runFrames(frameCount(options));
         for (const std::string& error : app.captureErrors()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
             status = 1;
