@@ -17,7 +17,9 @@ int64_t TextureRegistry::create(int64_t width, int64_t height) {
     return id;
 }
 
-bool TextureRegistry::remove(int64_t id) { return _textures.erase(id) > 0; }
+bool TextureRegistry::remove(int64_t id) {
+    return _textures.erase(id) > 0;
+}
 
 Texture* TextureRegistry::find(int64_t id) {
     auto it = _textures.find(id);

@@ -8,7 +8,8 @@ TEST(TextureRegistry, RefusesInvalidSizes) {
     struct Case {
         int64_t width, height;
     };
-    const Case cases[] = {{0, 10}, {10, 0}, {-1, 10}, {10, -5}, {textures::TextureRegistry::maxDimension + 1, 1}};
+    const Case cases[] = {
+        {0, 10}, {10, 0}, {-1, 10}, {10, -5}, {textures::TextureRegistry::maxDimension + 1, 1}};
     textures::TextureRegistry registry;
     for (const Case& c : cases) {
         EXPECT_EQ(registry.create(c.width, c.height), 0) << c.width << " x " << c.height;
