@@ -409,27 +409,36 @@ constexpr uint32_t background = 0xFFD5B2BE;
 // ---------------------------------------------------------------------------------------------
 // Scenarios
 
-void BM_SmallPaths(benchmark::State& state) {
+// Draws the small paths with `style` (a fill, or a stroke of its thickness), in plain Cairo or in the
+// variant's renderer. Filled and stroked runs side by side show what a stroke costs against a fill.
+void drawSmallPaths(benchmark::State& state, const std::string& scenario, const PaintState& style) {
     const int64_t variant = state.range(0);
     Target target(1280, 720);
     static const auto paths = smallPaths(1280, 720);
-    PaintState paint;
+    PaintState paint = style;
+    const bool stroke = style.style == PaintStyle::stroke;
     if (variant == plain) {
         cairo_t* cr = plainContext(target);
-        measure(state, "small_paths", true, nullptr, [&] {
+        measure(state, scenario, true, nullptr, [&] {
             clearPlain(cr);
             for (size_t i = 0; i < paths.size(); ++i) {
                 cairo_new_path(cr);
                 plainPath(cr, *paths[i]);
                 plainColor(cr, palette[i % 8]);
-                cairo_fill(cr);
+                if (stroke) {
+                    cairo_set_line_width(cr, style.thickness);
+                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+                    cairo_stroke(cr);
+                } else {
+                    cairo_fill(cr);
+                }
             }
             cairo_surface_flush(cairo_get_target(cr));
         });
         cairo_destroy(cr);
     } else {
         Renderer renderer(optionsFor(variant));
-        measure(state, "small_paths", false, &renderer, [&] {
+        measure(state, scenario, false, &renderer, [&] {
             renderer.beginFrame(&target.surface, true, background);
             for (size_t i = 0; i < paths.size(); ++i) {
                 paint.color = palette[i % 8];
@@ -438,44 +447,18 @@ void BM_SmallPaths(benchmark::State& state) {
             renderer.endFrame();
         });
     }
-    target.writePng(std::string("small_paths_") + variantName(variant));
+    target.writePng(scenario + "_" + variantName(variant));
 }
 
-// The same small paths stroked 2 pixels wide instead of filled: what a stroke costs against a fill.
+void BM_SmallPaths(benchmark::State& state) {
+    drawSmallPaths(state, "small_paths", PaintState{});
+}
+
 void BM_SmallStrokes(benchmark::State& state) {
-    const int64_t variant = state.range(0);
-    Target target(1280, 720);
-    static const auto paths = smallPaths(1280, 720);
-    PaintState paint;
-    paint.style = PaintStyle::stroke;
-    paint.thickness = 2;
-    if (variant == plain) {
-        cairo_t* cr = plainContext(target);
-        measure(state, "small_strokes", true, nullptr, [&] {
-            clearPlain(cr);
-            for (size_t i = 0; i < paths.size(); ++i) {
-                cairo_new_path(cr);
-                plainPath(cr, *paths[i]);
-                plainColor(cr, palette[i % 8]);
-                cairo_set_line_width(cr, 2);
-                cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-                cairo_stroke(cr);
-            }
-            cairo_surface_flush(cairo_get_target(cr));
-        });
-        cairo_destroy(cr);
-    } else {
-        Renderer renderer(optionsFor(variant));
-        measure(state, "small_strokes", false, &renderer, [&] {
-            renderer.beginFrame(&target.surface, true, background);
-            for (size_t i = 0; i < paths.size(); ++i) {
-                paint.color = palette[i % 8];
-                renderer.drawPath(paths[i], paint);
-            }
-            renderer.endFrame();
-        });
-    }
-    target.writePng(std::string("small_strokes_") + variantName(variant));
+    PaintState stroke;
+    stroke.style = PaintStyle::stroke;
+    stroke.thickness = 2;
+    drawSmallPaths(state, "small_strokes", stroke);
 }
 
 void BM_Artboards(benchmark::State& state) {
