@@ -37,11 +37,7 @@ PaintSnapshot paintOf(const model::Paint& paint, model::Color solid, double node
     out.op = cairoOperator(static_cast<uint32_t>(paint.blendMode));
     const double opacity = nodeOpacity * paint.opacity;
     if (paint.kind == model::PaintKind::solid) {
-        const Rgba c = toRgba(solid, opacity);
-        out.red = c.red;
-        out.green = c.green;
-        out.blue = c.blue;
-        out.alpha = c.alpha;
+        out.setColor(toRgba(solid, opacity));
         return out;
     }
     if (*pattern == nullptr || *patternOpacity != opacity) {
@@ -164,11 +160,7 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
     const model::TextRun& run = node.textRun;
     if (run.hasOutline && run.outlineThickness > 0 && cache.outline != nullptr) {
         PaintSnapshot outline;
-        const Rgba c = toRgba(run.outlineColor, state.worldOpacity);
-        outline.red = c.red;
-        outline.green = c.green;
-        outline.blue = c.blue;
-        outline.alpha = c.alpha;
+        outline.setColor(toRgba(run.outlineColor, state.worldOpacity));
         outline.stroke = true;
         outline.thickness = run.outlineThickness;
         outline.cap = CAIRO_LINE_CAP_ROUND;
@@ -176,11 +168,7 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
         renderer.draw(cache.outline, outline, &world);
     }
     PaintSnapshot fill;
-    const Rgba c = toRgba(state.textColor, state.worldOpacity);
-    fill.red = c.red;
-    fill.green = c.green;
-    fill.blue = c.blue;
-    fill.alpha = c.alpha;
+    fill.setColor(toRgba(state.textColor, state.worldOpacity));
     renderer.drawText(cache.text, fill, &world);
 }
 

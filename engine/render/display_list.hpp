@@ -5,6 +5,7 @@
 // and its bounds in device pixels, so a band skips what misses its rows. The outlines and patterns
 // the commands point at are kept alive by the list until it is reset.
 
+#include "color.hpp"
 #include "path_geometry.hpp"
 
 #include <cairo.h>
@@ -37,6 +38,13 @@ struct PaintSnapshot {
     double thickness = 1;
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+
+    void setColor(const Rgba& c) {
+        red = c.red;
+        green = c.green;
+        blue = c.blue;
+        alpha = c.alpha;
+    }
 };
 
 // Clips nest: a clip applies its parent's first.

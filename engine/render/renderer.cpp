@@ -66,11 +66,7 @@ double maxScale(const cairo_matrix_t& m) {
 
 PaintSnapshot snapshot(const PaintState& paint) {
     PaintSnapshot out;
-    const Rgba rgba = toRgba(paint.color);
-    out.red = rgba.red;
-    out.green = rgba.green;
-    out.blue = rgba.blue;
-    out.alpha = rgba.alpha;
+    out.setColor(toRgba(paint.color));
     out.op = cairoOperator(paint.blendMode);
     out.stroke = paint.style == PaintStyle::stroke;
     out.thickness = paint.thickness;

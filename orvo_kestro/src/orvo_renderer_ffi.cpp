@@ -145,39 +145,24 @@ FFIRenderPaint::~FFIRenderPaint() {
 }
 
 void FFIRenderPaint::setColor(uint32_t color) {
-    if (color != _color) {
-        _color = color;
-        _dirty |= paint_dirty::color;
-    }
+    _set(_color, color, paint_dirty::color);
 }
 
 void FFIRenderPaint::setStyle(PaintStyle style) {
-    if (style != _style) {
-        _style = style;
-        _dirty |= paint_dirty::style;
-    }
+    _set(_style, style, paint_dirty::style);
 }
 
+// Not-a-number compares unequal to everything, so it always counts as a change.
 void FFIRenderPaint::setThickness(double thickness) {
-    // Not-a-number compares unequal to everything, so it always counts as a change.
-    if (thickness != _thickness) {
-        _thickness = thickness;
-        _dirty |= paint_dirty::thickness;
-    }
+    _set(_thickness, thickness, paint_dirty::thickness);
 }
 
 void FFIRenderPaint::setCap(StrokeCap cap) {
-    if (cap != _cap) {
-        _cap = cap;
-        _dirty |= paint_dirty::cap;
-    }
+    _set(_cap, cap, paint_dirty::cap);
 }
 
 void FFIRenderPaint::setBlendMode(BlendMode mode) {
-    if (mode != _blendMode) {
-        _blendMode = mode;
-        _dirty |= paint_dirty::blendMode;
-    }
+    _set(_blendMode, mode, paint_dirty::blendMode);
 }
 
 void FFIRenderPaint::dispose() {

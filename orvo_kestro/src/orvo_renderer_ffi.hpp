@@ -112,6 +112,15 @@ public:
     void update();
 
 private:
+    // Stores `value` and marks `bit` dirty only when it differs from what `field` holds.
+    template <typename T>
+    void _set(T& field, T value, uint8_t bit) {
+        if (value != field) {
+            field = value;
+            _dirty |= bit;
+        }
+    }
+
     uint64_t _handle;
     uint8_t _dirty = 0;
     BlendMode _blendMode = BlendMode::srcOver;

@@ -461,6 +461,24 @@ void BM_SmallStrokes(benchmark::State& state) {
     drawSmallPaths(state, "small_strokes", stroke);
 }
 
+// Times frames of `artboard` drawn once under each of `at` by `renderer` into `target`.
+void measureArtboardScene(benchmark::State& state, const std::string& scenario, Renderer& renderer,
+                          Target& target, const runtime::ArtboardInstance& artboard,
+                          const std::vector<cairo_matrix_t>& at) {
+    ArtboardPainter painter(FontLibrary::shared());
+    ArtboardDrawCache cache;
+    measure(state, scenario, false, &renderer, [&] {
+        renderer.beginFrame(&target.surface, true, background);
+        for (const cairo_matrix_t& m : at) {
+            renderer.save();
+            renderer.transform(m);
+            painter.draw(renderer, artboard, cache);
+            renderer.restore();
+        }
+        renderer.endFrame();
+    });
+}
+
 void BM_Artboards(benchmark::State& state) {
     const int64_t variant = state.range(0);
     const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
@@ -480,18 +498,7 @@ void BM_Artboards(benchmark::State& state) {
         cairo_destroy(cr);
     } else {
         Renderer renderer(optionsFor(variant));
-        ArtboardPainter painter(FontLibrary::shared());
-        ArtboardDrawCache cache;
-        measure(state, scenario, false, &renderer, [&] {
-            renderer.beginFrame(&target.surface, true, background);
-            for (const cairo_matrix_t& m : at) {
-                renderer.save();
-                renderer.transform(m);
-                painter.draw(renderer, *artboard, cache);
-                renderer.restore();
-            }
-            renderer.endFrame();
-        });
+        measureArtboardScene(state, scenario, renderer, target, *artboard, at);
     }
     target.writePng(scenario + "_" + variantName(variant));
 }
@@ -590,18 +597,7 @@ void BM_RasterSettings(benchmark::State& state) {
     options.mode = RasterMode::direct;
     options.raster = RasterSettings{antialias, tolerance};
     Renderer renderer(options);
-    ArtboardPainter painter(FontLibrary::shared());
-    ArtboardDrawCache cache;
-    measure(state, "artboards_1280", false, &renderer, [&] {
-        renderer.beginFrame(&target.surface, true, background);
-        for (const cairo_matrix_t& m : at) {
-            renderer.save();
-            renderer.transform(m);
-            painter.draw(renderer, *artboard, cache);
-            renderer.restore();
-        }
-        renderer.endFrame();
-    });
+    measureArtboardScene(state, "artboards_1280", renderer, target, *artboard, at);
     target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));
 }
 

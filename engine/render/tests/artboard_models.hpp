@@ -49,6 +49,22 @@ inline model::Node textNode(std::string name, std::string text, float size, mode
     return node;
 }
 
+// A one-second animation that moves node `node` linearly from x = 0 to x = `to`.
+inline model::Animation slideX(int32_t node, float to, std::string name = {}) {
+    model::KeyedProperty x;
+    x.node = node;
+    x.property = model::Property::x;
+    model::Keyframe start, end;
+    end.time = 1;
+    end.value = to;
+    x.keyframes = {start, end};
+    model::Animation animation;
+    animation.name = std::move(name);
+    animation.duration = 1;
+    animation.properties = {x};
+    return animation;
+}
+
 inline std::shared_ptr<runtime::ArtboardInstance> instance(float width, float height,
                                                            std::vector<model::Node> nodes, float originX = 0,
                                                            float originY = 0, bool clip = true) {

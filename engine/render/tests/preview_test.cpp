@@ -19,16 +19,7 @@ std::shared_ptr<const model::File> slidingSquare() {
     file->artboards.push_back(testing::instance(100, 50, {rectNode(0, 0, 50, 50, 0xFFFF0000)})->model());
     model::Artboard& a = file->artboards[0];
     a.name = "slide";
-    model::KeyedProperty x;
-    x.node = 0;
-    x.property = model::Property::x;
-    model::Keyframe k0, k1;
-    k1.time = 1;
-    k1.value = 50;
-    x.keyframes = {k0, k1};
-    model::Animation move;
-    move.duration = 1;
-    move.properties = {x};
+    const model::Animation move = testing::slideX(0, 50);
     model::KeyedProperty hidden;
     hidden.node = 0;
     hidden.property = model::Property::visible;

@@ -181,17 +181,7 @@ TEST(RenderFunctions, BatchAdvancesThenDrawsEachUnderItsRenderTransform) {
     model.artboards.push_back(
         render::testing::instance(20, 20, {rectNode(0, 0, 20, 20, 0xFFFF0000)})->model());
     // One state whose animation moves the square 10 units right at 1 s.
-    model::KeyedProperty moveX;
-    moveX.node = 0;
-    moveX.property = model::Property::x;
-    model::Keyframe k0, k1;
-    k1.time = 1;
-    k1.value = 10;
-    moveX.keyframes = {k0, k1};
-    model::Animation slide;
-    slide.name = "slide";
-    slide.duration = 1;
-    slide.properties = {moveX};
+    const model::Animation slide = render::testing::slideX(0, 10, "slide");
     model::State entry, play;
     entry.kind = model::StateKind::entry;
     model::Transition go;
