@@ -1,0 +1,67 @@
+#include "dynamic_scene_object.hpp"
+
+#include "scene.hpp"
+
+#include <cassert>
+
+namespace wendo {
+
+DynamicSceneObject::DynamicSceneObject(std::unique_ptr<kestro::Artboard> artboard,
+                                       std::unique_ptr<kestro::StateMachine> stateMachine,
+                                       const Vec2D& position, Scene& scene)
+    : _position(position), _scene(&scene), _ownedArtboard(std::move(artboard)),
+      _ownedMachine(std::move(stateMachine)), _artboard(_ownedArtboard.get()),
+      _stateMachine(_ownedMachine.get()) {
+    _initialise();
+}
+
+DynamicSceneObject::DynamicSceneObject(kestro::Artboard& artboard, kestro::StateMachine& stateMachine,
+                                       const Vec2D& position, Scene& scene)
+    : _position(position), _scene(&scene), _artboard(&artboard), _stateMachine(&stateMachine) {
+    _initialise();
+}
+
+void DynamicSceneObject::_initialise() {
+    assert(_artboard != nullptr && _stateMachine != nullptr &&
+           "a dynamic object needs an artboard and a machine");
+    _bounds = _artboard->bounds().offset(_position.x, _position.y);
+    proxyId = -1;
+    applyRenderTransform();
+}
+
+void DynamicSceneObject::applyRenderTransform() {
+    _artboard->setRenderTransform(renderTransform());
+}
+
+bool DynamicSceneObject::advance(double /*seconds*/) {
+    return true;
+}
+
+Mat2D DynamicSceneObject::renderTransform() const {
+    return Mat2D::fromTranslation(_position);
+}
+
+void DynamicSceneObject::move(const Vec2D& delta) {
+    _position = Vec2D(_position.x + delta.x, _position.y + delta.y);
+    _bounds = _artboard->bounds().offset(_position.x, _position.y);
+    applyRenderTransform();
+    static_cast<void>(_scene->dynamicTree.placeProxy(proxyId, _bounds));
+}
+
+void DynamicSceneObject::draw(kestro::Renderer& renderer) {
+    renderer.save();
+    renderer.translate(_position.x, _position.y);
+    _artboard->draw(renderer);
+    renderer.restore();
+}
+
+void DynamicSceneObject::dispose() {
+    if (_ownedMachine) {
+        _ownedMachine->dispose();
+    }
+    if (_ownedArtboard) {
+        _ownedArtboard->dispose();
+    }
+}
+
+} // namespace wendo

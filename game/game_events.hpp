@@ -1,0 +1,72 @@
+#pragma once
+
+// What happens in the game, for whoever wants to know: tests, replays and wendo-headless --events.
+// The game writes no log; it reports events to at most one observer, and does nothing when there is
+// none. Events are delivered synchronously on the UI thread, as they happen; string views are valid
+// only during the call.
+
+#include <string_view>
+
+namespace wendo {
+
+enum class GameEventKind {
+    menu,       // the menu's fade-in has finished
+    load,       // a level load has begun
+    level,      // a level has been assembled (counts, loadMs)
+    loadFailed, // a level load gave up (asset, reason)
+    start,      // the level has started
+    pickup,     // the hero took a pickup (pickupType, weapon)
+    contact,    // a zombie touched the hero (hits)
+    kill,       // a zombie died (kills, weapon, text)
+    head,       // a head flew off
+    piece,      // a limb flew off (name)
+    death,      // the hero died
+    endReached, // the hero passed the end line
+    over,       // the level reports that it is over
+    disposed,   // the level has been released
+};
+
+struct LevelCounts {
+    int roads = 0;
+    int shadows = 0;
+    int trees = 0;
+    int rocks = 0;
+    int clouds = 0;
+    int pickups = 0;
+    int zombies = 0;
+};
+
+struct GameEvent {
+    GameEventKind kind = GameEventKind::menu;
+    LevelCounts counts{};    // level
+    double loadMs = 0.0;     // level: wall time of the whole load
+    std::string_view asset;  // loadFailed
+    std::string_view reason; // loadFailed
+    int pickupType = 0;      // pickup: the bullet type
+    std::string_view weapon; // pickup, kill: "none", "machineGun" or "railGun"
+    double hits = 0.0;       // contact: the hero's hit count after this contact
+    int kills = 0;           // kill: the level's kill count, this one included
+    std::string_view text;   // kill: the text written on the zombie
+    std::string_view name;   // piece: the artboard name
+};
+
+class GameObserver {
+public:
+    virtual ~GameObserver() = default;
+    virtual void onGameEvent(const GameEvent& event) = 0;
+};
+
+// Installs `observer` (nullptr: none) and returns the previous one. The caller keeps it alive.
+GameObserver* setGameObserver(GameObserver* observer);
+void emitGameEvent(const GameEvent& event);
+
+} // namespace wendo
+
+namespace wendo {
+
+// An input, artboard or state machine the game needs during play is missing from an asset that passed
+// the level's checks anyway. Prints one line on stderr per (asset, name) for the whole run, e.g.
+// `assets/zombies_separate.orvo: no number input "Pose" in "Male Zombie 3"`; the caller skips the object.
+void reportMissingAsset(std::string_view asset, std::string_view what);
+
+} // namespace wendo

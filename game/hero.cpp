@@ -1,0 +1,7 @@
+#include "hero.hpp"
+
+namespace wendo {
+
+Hero::~Hero() = default;
+
+} // namespace wendo

@@ -1,0 +1,7 @@
+#include "projectile.hpp"
+
+namespace wendo {
+
+Projectile::~Projectile() = default;
+
+} // namespace wendo

@@ -1,0 +1,160 @@
+#pragma once
+
+// The level: the one object that holds everything a running level consists of. It owns the two AABB
+// trees that index the scene objects by their bounds (the moving ones in dynamicTree, the scenery in
+// staticTree), every registered object, the hero, the camera and view state, the on-screen joystick,
+// the scenery animations, the shadow path and paint, and the level's loaded files, artboards and state
+// machines. Loading and assembly, the frame, input and the lifecycle are separate source files of this
+// unit (scene_load.cpp, scene_frame.cpp, scene_input.cpp).
+
+#include "aabb_tree.hpp"
+#include "beggining.hpp"
+#include "ending.hpp"
+#include "game_random.hpp"
+#include "hero.hpp"
+#include "math/mat2d.hpp"
+#include "math/vec2d.hpp"
+#include "orvo_kestro.hpp"
+#include "scenery.hpp"
+#include "toolkit/geometry.hpp"
+#include "toolkit/pointer_event.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace wendo {
+
+// What Scene::load obtained, in three release lists. release() disposes every state machine in list
+// order, then every artboard, then every file; it runs once (later calls do nothing).
+class LoadedAssets {
+public:
+    LoadedAssets() = default;
+    LoadedAssets(const LoadedAssets&) = delete;
+    LoadedAssets& operator=(const LoadedAssets&) = delete;
+    ~LoadedAssets() { release(); }
+
+    kestro::File& add(std::unique_ptr<kestro::File> file);
+    kestro::Artboard& add(std::unique_ptr<kestro::Artboard> artboard);
+    kestro::StateMachine& add(std::unique_ptr<kestro::StateMachine> machine);
+    // Hands an artboard or machine over to a new owner (the level's gate and fence), so that it is
+    // released exactly once.
+    std::unique_ptr<kestro::Artboard> take(kestro::Artboard& artboard);
+    std::unique_ptr<kestro::StateMachine> take(kestro::StateMachine& machine);
+
+    void release();
+
+    const std::vector<std::unique_ptr<kestro::File>>& files() const { return _files; }
+    const std::vector<std::unique_ptr<kestro::Artboard>>& artboards() const { return _artboards; }
+    const std::vector<std::unique_ptr<kestro::StateMachine>>& machines() const { return _machines; }
+
+private:
+    std::vector<std::unique_ptr<kestro::File>> _files;
+    std::vector<std::unique_ptr<kestro::Artboard>> _artboards;
+    std::vector<std::unique_ptr<kestro::StateMachine>> _machines;
+};
+
+class Scene {
+public:
+    static constexpr uint32_t shadowColor = 0x5524161B;
+    static constexpr const char* characterAsset = "assets/wendo_v3.orvo";
+    static constexpr const char* healthBarAsset = "assets/hp_bar.orvo";
+    static constexpr const char* joystickAsset = "assets/wendo_joystick.orvo";
+    static constexpr const char* endAsset = "assets/end.orvo";
+    static constexpr const char* zombiesAsset = "assets/zombies_separate.orvo";
+    static constexpr const char* bulletsAsset = "assets/bullets.orvo";
+    static constexpr const char* backgroundAsset = "assets/wendo_background.orvo";
+
+    // Completes later, on the UI thread, with an assembled level or with nullptr when an asset is
+    // missing or malformed (everything obtained is released first, and the reason is reported).
+    using LoadCompletion = std::function<void(std::unique_ptr<Scene>)>;
+    static void load(LoadCompletion done);
+
+    // An empty level as a fresh record has it (no assets, no hero, nothing laid out): for tests and
+    // tools that place objects themselves.
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Registers `object` in the tree its classification selects and takes ownership of it.
+    template <typename T>
+    T* add(std::unique_ptr<T> object) {
+        T* raw = object.get();
+        _register(std::move(object));
+        return raw;
+    }
+    // Disposes `object` exactly once, unlinks its leaf and forgets it. Only for registered objects.
+    void remove(SceneObject& object);
+    // Copies the position (the argument is not kept) and sets the zoom.
+    void setCamera(const Vec2D& position, double zoom);
+
+    // The frame: advances the level by `seconds` and draws it for `size` (device pixels).
+    void draw(kestro::Renderer& renderer, double seconds, toolkit::Size size);
+
+    void start();
+    void onPointerDown(const toolkit::PointerEvent& event);
+    void onPointerMove(const toolkit::PointerEvent& event);
+    void onPointerUp(const toolkit::PointerEvent& event);
+    bool isOver() const;
+    bool reachedEnd() const;
+    // Releases every native instance the level holds, exactly once. The scene is not used afterwards.
+    void dispose();
+
+    // The scene unit's generator (cloud jitter, pickup positions, screen shake).
+    static GameRandom& random();
+
+    AABBTree<SceneObject> dynamicTree;
+    AABBTree<SceneObject> staticTree;
+    // Every object added and not yet removed, owned; the hero is not among them.
+    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> objects;
+    Mat2D viewTransform;
+    Mat2D inverseViewTransform;
+    Vec2D cameraPosition{0.0, 0.0};
+    Vec2D cameraOffset{0.0, 0.0};
+    std::vector<std::unique_ptr<kestro::StateMachine>> treeMachines;
+    std::vector<std::unique_ptr<kestro::StateMachine>> cloudMachines;
+    double cameraZoom = 1.0;
+    std::unique_ptr<LoadedAssets> releaseLoaded;
+    kestro::File* zombiesFile = nullptr;
+    kestro::File* characterFile = nullptr;
+    std::unique_ptr<Hero> _character;
+    std::unique_ptr<kestro::Animation> road1Breeze;
+    std::unique_ptr<kestro::Animation> road2Breeze;
+    kestro::Artboard* joystickArtboard = nullptr;
+    kestro::StateMachine* joystickMachine = nullptr;
+    std::unique_ptr<kestro::BooleanInput> joystickActiveInput;
+    std::unique_ptr<kestro::BooleanInput> shootingOnInput;
+    std::unique_ptr<kestro::BooleanInput> arrowOnInput;
+    std::unique_ptr<kestro::Component> joystickCursor;
+    std::unique_ptr<kestro::StateMachine> bushMachine;
+    Beggining* beggining = nullptr;
+    Ending* ending = nullptr;
+    bool exitRequested = false;
+    double shake = 0.0;
+    bool started = false;
+    std::unique_ptr<kestro::RenderPath> shadowPath;
+    std::unique_ptr<kestro::RenderPaint> shadowPaint;
+    double idleTime = 0.0;
+    toolkit::Size viewSize{0.0, 0.0};
+    std::optional<Vec2D> joystickOrigin;
+    Mat2D joystickInverse;
+    Mat2D joystickTransform;
+
+    Hero& hero() const { return *_character; }
+
+private:
+    friend struct SceneTestAccess;
+    struct Assembly; // the inputs of the private constructor, gathered by load()
+
+    // The private constructor: fills the record, makes the hero and lays out the whole level.
+    explicit Scene(Assembly& assembly);
+    void _register(std::unique_ptr<SceneObject> object);
+    AABBTree<SceneObject>& _treeFor(SceneClassification classification);
+
+    bool _disposed = false;
+};
+
+} // namespace wendo
