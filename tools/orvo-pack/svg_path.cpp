@@ -31,7 +31,7 @@ class PathParser {
 public:
     PathParser(std::string_view data, PathData* out) : _data(data), _out(out) {}
 
-    bool parse(std::string* error);
+    std::string parse();
 
 private:
     void skipWhitespace();
@@ -338,7 +338,7 @@ bool PathParser::command(char c) {
     }
 }
 
-bool PathParser::parse(std::string* error) {
+std::string PathParser::parse() {
     skipWhitespace();
     char current = 0;
     while (_pos < _data.size()) {
@@ -384,24 +384,20 @@ bool PathParser::parse(std::string* error) {
         }
         skipWhitespace();
     }
-    if (!_error.empty()) {
-        *error = _error;
-        return false;
-    }
-    return true;
+    return _error;
 }
 
 } // namespace
 
-bool parseSvgPath(std::string_view data, PathData* out, std::string* error) {
-    assert(out != nullptr && error != nullptr);
+std::string parseSvgPath(std::string_view data, PathData* out) {
+    assert(out != nullptr);
     PathData path;
     PathParser parser(data, &path);
-    if (!parser.parse(error)) {
-        return false;
+    std::string error = parser.parse();
+    if (error.empty()) {
+        *out = std::move(path);
     }
-    *out = std::move(path);
-    return true;
+    return error;
 }
 
 } // namespace orvo::source

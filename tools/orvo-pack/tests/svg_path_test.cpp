@@ -65,8 +65,7 @@ class SvgPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SvgPathTest, Parses) {
     PathData path;
-    std::string error;
-    ASSERT_TRUE(parseSvgPath(GetParam().data, &path, &error)) << error;
+    ASSERT_EQ(parseSvgPath(GetParam().data, &path), "");
     EXPECT_EQ(show(path), GetParam().expected);
 }
 
@@ -135,9 +134,7 @@ TEST(SvgPath, Errors) {
     };
     for (const ErrorCase& c : cases) {
         PathData path;
-        std::string error;
-        EXPECT_FALSE(parseSvgPath(c.data, &path, &error)) << c.data;
-        EXPECT_EQ(error, c.message) << c.data;
+        EXPECT_EQ(parseSvgPath(c.data, &path), c.message) << c.data;
     }
 }
 
