@@ -106,7 +106,8 @@ void WendoPainter::_drawOverlay(kestro::Renderer& renderer, toolkit::Size size) 
     if (_opacity == 0.0) {
         return;
     }
-    if (size.width != _overlaySize.width || size.height != _overlaySize.height) {
+    // The size starts at 0 x 0, so a first frame of that size still needs a path.
+    if (!_overlayPath || size.width != _overlaySize.width || size.height != _overlaySize.height) {
         if (_overlayPath) {
             _overlayPath->dispose();
         }

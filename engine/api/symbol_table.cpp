@@ -14,51 +14,9 @@ constexpr Symbol entry(const char* name, F* function) {
     return Symbol{name, reinterpret_cast<void*>(function)};
 }
 
-const Symbol kSymbols[] = {
-    entry("clear", &clear),
-    entry("flush", &flush),
-    entry("boundRenderer", &boundRenderer),
-    entry("save", &save),
-    entry("restore", &restore),
-    entry("transform", &transform),
-    entry("drawPath", &drawPath),
-    entry("appendCommands", &appendCommands),
-    entry("makeRenderPath", &makeRenderPath),
-    entry("makeEmptyRenderPath", &makeEmptyRenderPath),
-    entry("deleteRenderPath", &deleteRenderPath),
-    entry("makeRenderPaint", &makeRenderPaint),
-    entry("updatePaint", &updatePaint),
-    entry("deleteRenderPaint", &deleteRenderPaint),
-    entry("loadOrvoFile", &loadOrvoFile),
-    entry("deleteOrvoFile", &deleteOrvoFile),
-    entry("orvoFileArtboardNamed", &orvoFileArtboardNamed),
-    entry("orvoFileArtboardDefault", &orvoFileArtboardDefault),
-    entry("orvoArtboardStateMachineDefault", &orvoArtboardStateMachineDefault),
-    entry("artboardAnimationNamed", &artboardAnimationNamed),
-    entry("artboardComponentNamed", &artboardComponentNamed),
-    entry("artboardSetText", &artboardSetText),
-    entry("artboardBounds", &artboardBounds),
-    entry("artboardSetFrameOrigin", &artboardSetFrameOrigin),
-    entry("artboardSetRenderTransform", &artboardSetRenderTransform),
-    entry("artboardAddToRenderPath", &artboardAddToRenderPath),
-    entry("artboardDraw", &artboardDraw),
-    entry("deleteArtboardInstance", &deleteArtboardInstance),
-    entry("stateMachineInstanceAdvance", &stateMachineInstanceAdvance),
-    entry("stateMachineInstanceBoolean", &stateMachineInstanceBoolean),
-    entry("stateMachineInstanceNumber", &stateMachineInstanceNumber),
-    entry("stateMachineInstanceTrigger", &stateMachineInstanceTrigger),
-    entry("deleteStateMachineInstance", &deleteStateMachineInstance),
-    entry("setBooleanValue", &setBooleanValue),
-    entry("setNumberValue", &setNumberValue),
-    entry("getNumberValue", &getNumberValue),
-    entry("fireTrigger", &fireTrigger),
-    entry("animationInstanceAdvance", &animationInstanceAdvance),
-    entry("componentGetWorldTransform", &componentGetWorldTransform),
-    entry("componentSetWorldTransform", &componentSetWorldTransform),
-    entry("componentSetLocalFromWorld", &componentSetLocalFromWorld),
-    entry("stateMachineInstanceBatchAdvance", &stateMachineInstanceBatchAdvance),
-    entry("stateMachineInstanceBatchAdvanceAndRender", &stateMachineInstanceBatchAdvanceAndRender),
-};
+#define ORVO_SYMBOL_ENTRY(name, Result, parameters) entry(#name, &name),
+const Symbol kSymbols[] = {ORVO_NAMED_FUNCTIONS(ORVO_SYMBOL_ENTRY)};
+#undef ORVO_SYMBOL_ENTRY
 
 } // namespace
 

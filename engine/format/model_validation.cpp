@@ -139,31 +139,11 @@ LoadError checkNodes(const std::vector<Node>& nodes) {
     return LoadError::none;
 }
 
-// Whether `property` may drive node `node` (paint indices are checked separately).
-bool fits(Property property, const Node& node) {
-    switch (property) {
-    case Property::fillColor:
-    case Property::strokeColor:
-    case Property::strokeThickness:
-        return node.kind == NodeKind::shape;
-    case Property::textColor:
-        return node.kind == NodeKind::text;
-    case Property::geometryX:
-    case Property::geometryY:
-    case Property::geometryWidth:
-    case Property::geometryHeight:
-        return node.kind == NodeKind::shape && node.geometry.kind != GeometryKind::path;
-    case Property::cornerRadius:
-        return node.kind == NodeKind::shape && node.geometry.kind == GeometryKind::rectangle;
-    default:
-        return true;
-    }
-}
-
 LoadError checkTarget(const KeyedProperty& keyed, const std::vector<Node>& nodes) {
-    if (keyed.property == Property::artboardWidth || keyed.property == Property::artboardHeight) {
+    const PropertyInfo& info = propertyInfo(keyed.property);
+    if (info.host == PropertyHost::artboard) {
         for (const Keyframe& k : keyed.keyframes) {
-            if (!(k.value > 0)) {
+            if (info.range == PropertyRange::positive && !(k.value > 0)) {
                 return LoadError::badFrameSize;
             }
         }
@@ -173,14 +153,10 @@ LoadError checkTarget(const KeyedProperty& keyed, const std::vector<Node>& nodes
         return LoadError::nodeIndexOutOfRange;
     }
     const Node& node = nodes[size_t(keyed.node)];
-    if (!fits(keyed.property, node)) {
+    if (!propertyFits(keyed.property, node)) {
         return LoadError::propertyNotForNode;
     }
-    if (keyed.property == Property::fillColor && keyed.paintIndex >= node.fills.size()) {
-        return LoadError::paintIndexOutOfRange;
-    }
-    if ((keyed.property == Property::strokeColor || keyed.property == Property::strokeThickness) &&
-        keyed.paintIndex >= node.strokes.size()) {
+    if (info.paints != PaintList::none && keyed.paintIndex >= paintCount(keyed.property, node)) {
         return LoadError::paintIndexOutOfRange;
     }
     return LoadError::none;

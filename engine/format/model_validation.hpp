@@ -11,8 +11,8 @@
 namespace orvo::format {
 
 // LoadError::none when every rule holds, else the first rule broken.
-LoadError validate(const model::File& file);
-LoadError validateArtboard(const model::Artboard& artboard);
+[[nodiscard]] LoadError validate(const model::File& file);
+[[nodiscard]] LoadError validateArtboard(const model::Artboard& artboard);
 
 // How many points a path verb takes (move and line 1, cubic 3, close 0).
 uint32_t pointsOf(model::PathVerb verb);

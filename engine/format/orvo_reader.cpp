@@ -192,7 +192,7 @@ void readAnimation(ByteReader& r, Animation& animation) {
     for (uint32_t i = 0; i < properties && r.ok(); ++i) {
         KeyedProperty& keyed = animation.properties.emplace_back();
         keyed.node = r.i32();
-        keyed.property = readEnum(r, Property::artboardHeight, LoadError::badProperty);
+        keyed.property = readEnum(r, Property(kPropertyCount - 1), LoadError::badProperty);
         keyed.paintIndex = r.u32();
         uint32_t keyframes = r.count(kMinKeyframe);
         keyed.keyframes.reserve(keyframes);

@@ -15,6 +15,7 @@ namespace orvo::format {
 
 // The model of a valid file, or null; `error` (optional) receives the reason, LoadError::none on
 // success. The bytes are not kept.
-std::shared_ptr<const model::File> readFile(const uint8_t* bytes, size_t length, LoadError* error = nullptr);
+[[nodiscard]] std::shared_ptr<const model::File> readFile(const uint8_t* bytes, size_t length,
+                                                          LoadError* error = nullptr);
 
 } // namespace orvo::format

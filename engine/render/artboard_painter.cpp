@@ -12,27 +12,26 @@ namespace orvo::render {
 
 namespace {
 
-void rebuildGradient(const model::Paint& paint, double opacity, cairo_pattern_t** pattern) {
-    if (*pattern != nullptr) {
-        cairo_pattern_destroy(*pattern);
-    }
+CairoPattern gradientOf(const model::Paint& paint, double opacity) {
+    CairoPattern pattern;
     if (paint.kind == model::PaintKind::linearGradient) {
-        *pattern = cairo_pattern_create_linear(paint.start.x, paint.start.y, paint.end.x, paint.end.y);
+        pattern.reset(cairo_pattern_create_linear(paint.start.x, paint.start.y, paint.end.x, paint.end.y));
     } else {
         const double radius = std::hypot(paint.end.x - paint.start.x, paint.end.y - paint.start.y);
-        *pattern = cairo_pattern_create_radial(paint.start.x, paint.start.y, 0, paint.start.x, paint.start.y,
-                                               radius);
+        pattern.reset(cairo_pattern_create_radial(paint.start.x, paint.start.y, 0, paint.start.x,
+                                                  paint.start.y, radius));
     }
     for (const model::GradientStop& stop : paint.stops) {
         const Rgba c = toRgba(stop.color, opacity);
-        cairo_pattern_add_color_stop_rgba(*pattern, stop.position, c.red, c.green, c.blue, c.alpha);
+        cairo_pattern_add_color_stop_rgba(pattern.get(), stop.position, c.red, c.green, c.blue, c.alpha);
     }
-    cairo_pattern_set_extend(*pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    return pattern;
 }
 
 // The paint as drawn: `solid` is the instance's current colour for solid paints.
 PaintSnapshot paintOf(const model::Paint& paint, model::Color solid, double nodeOpacity,
-                      cairo_pattern_t** pattern, double* patternOpacity) {
+                      CairoPattern* pattern, double* patternOpacity) {
     PaintSnapshot out;
     out.op = cairoOperator(static_cast<uint32_t>(paint.blendMode));
     const double opacity = nodeOpacity * paint.opacity;
@@ -41,23 +40,11 @@ PaintSnapshot paintOf(const model::Paint& paint, model::Color solid, double node
         return out;
     }
     if (*pattern == nullptr || *patternOpacity != opacity) {
-        rebuildGradient(paint, opacity, pattern);
+        *pattern = gradientOf(paint, opacity);
         *patternOpacity = opacity;
     }
-    out.pattern = *pattern;
+    out.pattern = pattern->get();
     return out;
-}
-
-cairo_line_cap_t capOf(model::StrokeCap cap) {
-    return cap == model::StrokeCap::round    ? CAIRO_LINE_CAP_ROUND
-           : cap == model::StrokeCap::square ? CAIRO_LINE_CAP_SQUARE
-                                             : CAIRO_LINE_CAP_BUTT;
-}
-
-cairo_line_join_t joinOf(model::StrokeJoin join) {
-    return join == model::StrokeJoin::round   ? CAIRO_LINE_JOIN_ROUND
-           : join == model::StrokeJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                              : CAIRO_LINE_JOIN_MITER;
 }
 
 // A cached outline ready to be rebuilt: the same storage when no frame holds it any more.
@@ -76,31 +63,15 @@ cairo_matrix_t toCairo(const runtime::Mat2D& m) {
     return out;
 }
 
-ArtboardDrawCache::~ArtboardDrawCache() {
-    for (NodeCache& node : _nodes) {
-        for (Gradient& gradient : node.gradients) {
-            if (gradient.pattern != nullptr) {
-                cairo_pattern_destroy(gradient.pattern);
-            }
-        }
-    }
-}
-
 ArtboardPainter::ArtboardPainter(FontLibrary& fonts) : _fonts(fonts) {}
 
 void ArtboardPainter::bind(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache) {
     if (cache._instance == &artboard && cache._nodes.size() == artboard.nodeCount()) {
         return;
     }
-    for (ArtboardDrawCache::NodeCache& node : cache._nodes) {
-        for (ArtboardDrawCache::Gradient& gradient : node.gradients) {
-            if (gradient.pattern != nullptr) {
-                cairo_pattern_destroy(gradient.pattern);
-            }
-        }
-    }
     cache._instance = &artboard;
-    cache._nodes.assign(artboard.nodeCount(), ArtboardDrawCache::NodeCache{});
+    cache._nodes.clear();
+    cache._nodes.resize(artboard.nodeCount());
     for (size_t i = 0; i < artboard.nodeCount(); ++i) {
         const model::Node& node = artboard.modelNode(i);
         cache._nodes[i].gradients.resize(node.fills.size() + node.strokes.size());
@@ -149,8 +120,8 @@ void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, con
         PaintSnapshot paint = paintOf(stroke.paint, color, opacity, &gradient.pattern, &gradient.opacity);
         paint.stroke = true;
         paint.thickness = i < state.strokeThickness.size() ? state.strokeThickness[i] : stroke.thickness;
-        paint.cap = capOf(stroke.cap);
-        paint.join = joinOf(stroke.join);
+        paint.cap = cairoCap(stroke.cap);
+        paint.join = cairoJoin(stroke.join);
         renderer.draw(cache.outline, paint, &world);
     }
 }

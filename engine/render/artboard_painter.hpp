@@ -21,7 +21,6 @@ namespace orvo::render {
 class ArtboardDrawCache {
 public:
     ArtboardDrawCache() = default;
-    ~ArtboardDrawCache();
     ArtboardDrawCache(const ArtboardDrawCache&) = delete;
     ArtboardDrawCache& operator=(const ArtboardDrawCache&) = delete;
 
@@ -29,7 +28,7 @@ private:
     friend class ArtboardPainter;
 
     struct Gradient {
-        cairo_pattern_t* pattern = nullptr;
+        CairoPattern pattern;
         double opacity = -1;
     };
 

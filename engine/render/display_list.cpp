@@ -43,9 +43,6 @@ void DisplayList::reset() {
     _draws.clear();
     _clips.clear();
     _retained.clear();
-    for (cairo_pattern_t* pattern : _patterns) {
-        cairo_pattern_destroy(pattern);
-    }
     _patterns.clear();
 }
 

@@ -6,6 +6,7 @@
 // the commands point at are kept alive by the list until it is reset.
 
 #include "color.hpp"
+#include "owned.hpp"
 #include "path_geometry.hpp"
 
 #include <cairo.h>
@@ -96,7 +97,7 @@ public:
 
     // Keeps an outline, a text layout or a pattern alive until reset.
     void retain(std::shared_ptr<const void> object) { _retained.push_back(std::move(object)); }
-    void retain(cairo_pattern_t* pattern) { _patterns.push_back(cairo_pattern_reference(pattern)); }
+    void retain(cairo_pattern_t* pattern) { _patterns.emplace_back(cairo_pattern_reference(pattern)); }
 
     const std::vector<DrawCommand>& draws() const { return _draws; }
     const std::vector<ClipEntry>& clips() const { return _clips; }
@@ -107,7 +108,7 @@ private:
     std::vector<DrawCommand> _draws;
     std::vector<ClipEntry> _clips;
     std::vector<std::shared_ptr<const void>> _retained;
-    std::vector<cairo_pattern_t*> _patterns;
+    std::vector<CairoPattern> _patterns;
 };
 
 } // namespace orvo::render

@@ -117,15 +117,14 @@ std::string renderPreview(const std::shared_ptr<const model::File>& file, const 
     advance(machine.get(), options.time);
 
     const int width = options.width * options.sheet;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, options.height);
+    const CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, options.height));
+    cairo_surface_t* surface = picture.get();
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
         return "cannot make a picture of " + std::to_string(width) + " x " + std::to_string(options.height);
     }
     if (options.checker) {
-        cairo_t* cr = cairo_create(surface);
-        checker(cr, width, options.height);
-        cairo_destroy(cr);
+        const CairoContext cr(cairo_create(surface));
+        checker(cr.get(), width, options.height);
     }
     cairo_surface_flush(surface);
     const Surface target{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)), width,
@@ -154,7 +153,6 @@ std::string renderPreview(const std::shared_ptr<const model::File>& file, const 
     }
     cairo_surface_mark_dirty(surface);
     const cairo_status_t status = cairo_surface_write_to_png(surface, pngPath.c_str());
-    cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         return "cannot write " + pngPath + ": " + cairo_status_to_string(status);
     }

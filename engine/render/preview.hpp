@@ -32,7 +32,7 @@ inline constexpr int maxPreviewSheet = 64;
 
 // Renders and writes `pngPath`. Returns an empty string on success, else the reason (an unknown
 // artboard or input, a bad size, a file that cannot be written).
-std::string renderPreview(const std::shared_ptr<const model::File>& file, const PreviewOptions& options,
-                          const std::string& pngPath);
+[[nodiscard]] std::string renderPreview(const std::shared_ptr<const model::File>& file,
+                                        const PreviewOptions& options, const std::string& pngPath);
 
 } // namespace orvo::render

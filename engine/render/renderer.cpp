@@ -21,6 +21,25 @@ bool invertible(const cairo_matrix_t& m) {
     return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
 }
 
+// How far a stroke can reach beyond its outline's control points, in user units.
+double strokeReach(const PaintSnapshot& paint) {
+    double factor = 0.5;
+    if (paint.join == CAIRO_LINE_JOIN_MITER) {
+        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
+    }
+    if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
+        factor = std::max(factor, M_SQRT2 * 0.5);
+    }
+    return paint.thickness * factor;
+}
+
+// The largest factor by which `m` stretches a length.
+double maxScale(const cairo_matrix_t& m) {
+    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+} // namespace
+
 cairo_line_cap_t cairoCap(model::StrokeCap cap) {
     switch (cap) {
     case model::StrokeCap::butt:
@@ -45,25 +64,6 @@ cairo_line_join_t cairoJoin(model::StrokeJoin join) {
     return CAIRO_LINE_JOIN_MITER;
 }
 
-// How far a stroke can reach beyond its outline's control points, in user units.
-double strokeReach(const PaintSnapshot& paint) {
-    double factor = 0.5;
-    if (paint.join == CAIRO_LINE_JOIN_MITER) {
-        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
-    }
-    if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
-        factor = std::max(factor, M_SQRT2 * 0.5);
-    }
-    return paint.thickness * factor;
-}
-
-// The largest factor by which `m` stretches a length.
-double maxScale(const cairo_matrix_t& m) {
-    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-}
-
-} // namespace
-
 PaintSnapshot snapshot(const PaintState& paint) {
     PaintSnapshot out;
     out.setColor(toRgba(paint.color));
@@ -87,29 +87,21 @@ Renderer::Renderer(const RendererOptions& options)
     }
 }
 
-Renderer::~Renderer() {
-    _executor.reset();
-    if (_directCr != nullptr) {
-        cairo_destroy(_directCr);
-        cairo_surface_destroy(_directSurface);
-    }
-}
+// The executor, declared last, goes before the context it draws with.
+Renderer::~Renderer() = default;
 
 void Renderer::directTarget() {
     if (_directCr != nullptr && _directFor == _target) {
         return;
     }
     _executor.reset();
-    if (_directCr != nullptr) {
-        cairo_destroy(_directCr);
-        cairo_surface_destroy(_directSurface);
-    }
+    _directCr.reset();
     _directFor = _target;
-    _directSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_target.pixels),
-                                                         CAIRO_FORMAT_ARGB32, _target.width, _target.height,
-                                                         _target.stride);
-    _directCr = cairo_create(_directSurface);
-    _executor = std::make_unique<CommandExecutor>(_directCr, _options.raster, _fontOptions, 0);
+    _directSurface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(_target.pixels),
+                                                             CAIRO_FORMAT_ARGB32, _target.width,
+                                                             _target.height, _target.stride));
+    _directCr.reset(cairo_create(_directSurface.get()));
+    _executor = std::make_unique<CommandExecutor>(_directCr.get(), _options.raster, _fontOptions, 0);
 }
 
 void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor) {
@@ -125,11 +117,11 @@ void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor
     }
     if (_options.mode == RasterMode::direct) {
         directTarget();
-        cairo_reset_clip(_directCr);
+        cairo_reset_clip(_directCr.get());
         _executor->resetClip();
         if (clear) {
             fillRows(_target, 0, _target.height, clearColor);
-            cairo_surface_mark_dirty(_directSurface);
+            cairo_surface_mark_dirty(_directSurface.get());
         }
     } else if (clear) {
         _list.setClear(clearColor);
@@ -141,7 +133,7 @@ void Renderer::endFrame() {
         if (_options.mode == RasterMode::banded) {
             _rasterizer->rasterize(_list, _target, _options.raster, _fontOptions);
         } else {
-            cairo_surface_flush(_directSurface);
+            cairo_surface_flush(_directSurface.get());
         }
     }
     _list.reset();
@@ -250,8 +242,8 @@ void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const Pai
     command.maskX = static_cast<int32_t>(wholeX) + mask->originX;
     command.maskY = static_cast<int32_t>(wholeY) + mask->originY;
     const DeviceBox maskBox{command.maskX, command.maskY,
-                            command.maskX + cairo_image_surface_get_width(mask->surface),
-                            command.maskY + cairo_image_surface_get_height(mask->surface)};
+                            command.maskX + cairo_image_surface_get_width(mask->surface.get()),
+                            command.maskY + cairo_image_surface_get_height(mask->surface.get())};
     command.box = intersect(command.box, maskBox);
     if (!command.box.empty()) {
         mask->reserveLanes(_rasterizer != nullptr ? _rasterizer->bands() : 1);

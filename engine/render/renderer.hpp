@@ -36,6 +36,10 @@ struct RendererOptions {
 // A paint as drawn: the game's paint state turned into Cairo terms.
 PaintSnapshot snapshot(const PaintState& paint);
 
+// The model's stroke cap and join in Cairo's terms.
+cairo_line_cap_t cairoCap(model::StrokeCap cap);
+cairo_line_join_t cairoJoin(model::StrokeJoin join);
+
 class Renderer {
 public:
     explicit Renderer(const RendererOptions& options = RendererOptions{});
@@ -97,8 +101,8 @@ private:
     DisplayList _list;
     std::unique_ptr<BandRasterizer> _rasterizer;
     // Direct mode: one context over the whole target, kept while the target stays the same.
-    cairo_surface_t* _directSurface = nullptr;
-    cairo_t* _directCr = nullptr;
+    CairoSurface _directSurface;
+    CairoContext _directCr;
     Surface _directFor;
     std::unique_ptr<CommandExecutor> _executor;
 };

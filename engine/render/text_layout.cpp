@@ -29,22 +29,21 @@ constexpr const char* sansFamily = "sans-serif";
 
 // The best installed match for `family` at `weight`; null when the installed face is another
 // family (fontconfig substitutes silently), unless any face will do.
-FcPattern* match(const char* family, uint16_t weight, bool anyFamily) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp<double>(weight, 1, 1000)));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+FcPatternOwned match(const char* family, uint16_t weight, bool anyFamily) {
+    const FcPatternOwned pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddDouble(pattern.get(), FC_WEIGHT,
+                       FcWeightFromOpenTypeDouble(std::clamp<double>(weight, 1, 1000)));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPatternOwned found(FcFontMatch(nullptr, pattern.get(), &result));
     if (found == nullptr) {
         return nullptr;
     }
     FcChar8* foundFamily = nullptr;
-    if (!anyFamily && (FcPatternGetString(found, FC_FAMILY, 0, &foundFamily) != FcResultMatch ||
+    if (!anyFamily && (FcPatternGetString(found.get(), FC_FAMILY, 0, &foundFamily) != FcResultMatch ||
                        strcasecmp(reinterpret_cast<const char*>(foundFamily), family) != 0)) {
-        FcPatternDestroy(found);
         return nullptr;
     }
     return found;
@@ -81,25 +80,15 @@ void appendCairoPath(const cairo_path_t* path, double dx, double dy, PathGeometr
 
 } // namespace
 
-FontLibrary::FontLibrary() {
-    _options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(_options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(_options, CAIRO_HINT_METRICS_OFF);
-    _scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    _scratch = cairo_create(_scratchSurface);
+FontLibrary::FontLibrary()
+    : _options(cairo_font_options_create()),
+      _scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)),
+      _scratch(cairo_create(_scratchSurface.get())) {
+    cairo_font_options_set_hint_style(_options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(_options.get(), CAIRO_HINT_METRICS_OFF);
 }
 
-FontLibrary::~FontLibrary() {
-    for (auto& [key, font] : _scaled) {
-        cairo_scaled_font_destroy(font);
-    }
-    for (auto& [key, face] : _faces) {
-        cairo_font_face_destroy(face.face);
-    }
-    cairo_destroy(_scratch);
-    cairo_surface_destroy(_scratchSurface);
-    cairo_font_options_destroy(_options);
-}
+FontLibrary::~FontLibrary() = default;
 
 FontLibrary& FontLibrary::shared() {
     static FontLibrary library;
@@ -112,7 +101,7 @@ const FontLibrary::Face& FontLibrary::face(const std::string& family, uint16_t w
     if (found != _faces.end()) {
         return found->second;
     }
-    FcPattern* pattern = match(family.c_str(), weight, false);
+    FcPatternOwned pattern = match(family.c_str(), weight, false);
     if (pattern == nullptr) {
         pattern = match(comicFamily, weight, false);
     }
@@ -121,17 +110,16 @@ const FontLibrary::Face& FontLibrary::face(const std::string& family, uint16_t w
     }
     Face face;
     if (pattern != nullptr) {
-        face.family = familyOf(pattern);
-        face.face = cairo_ft_font_face_create_for_pattern(pattern);
-        FcPatternDestroy(pattern);
+        face.family = familyOf(pattern.get());
+        face.face.reset(cairo_ft_font_face_create_for_pattern(pattern.get()));
     } else {
         // No font at all: Cairo's built-in toy face still draws something legible.
         face.family = "toy";
-        face.face =
+        face.face.reset(
             cairo_toy_font_face_create(sansFamily, CAIRO_FONT_SLANT_NORMAL,
-                                       weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                                       weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL));
     }
-    return _faces.emplace(key, face).first->second;
+    return _faces.emplace(key, std::move(face)).first->second;
 }
 
 std::string FontLibrary::resolvedFamily(const std::string& family, uint16_t weight) {
@@ -142,13 +130,13 @@ cairo_scaled_font_t* FontLibrary::scaledFont(cairo_font_face_t* fontFace, float 
     const auto key = std::make_pair(fontFace, size);
     auto found = _scaled.find(key);
     if (found != _scaled.end()) {
-        return found->second;
+        return found->second.get();
     }
     cairo_matrix_t fontMatrix, ctm;
     cairo_matrix_init_scale(&fontMatrix, size, size);
     cairo_matrix_init_identity(&ctm);
-    cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &fontMatrix, &ctm, _options);
-    _scaled.emplace(key, font);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(fontFace, &fontMatrix, &ctm, _options.get());
+    _scaled.emplace(key, CairoScaledFont(font));
     return font;
 }
 
@@ -170,7 +158,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     if (!(run.size > 0 && std::isfinite(run.size))) {
         return;
     }
-    cairo_font_face_t* fontFace = face(run.fontFamily, run.weight).face;
+    cairo_font_face_t* fontFace = face(run.fontFamily, run.weight).face.get();
     cairo_scaled_font_t* font = scaledFont(fontFace, run.size);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
         return;
@@ -218,31 +206,21 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     }
 }
 
-GlyphMask::~GlyphMask() {
-    for (cairo_surface_t* view : lanes) {
-        if (view != nullptr) {
-            cairo_surface_destroy(view);
-        }
-    }
-    if (surface != nullptr) {
-        cairo_surface_destroy(surface);
-    }
-}
-
 void GlyphMask::reserveLanes(size_t count) const {
     if (lanes.size() < count) {
-        lanes.resize(count, nullptr);
+        lanes.resize(count);
     }
 }
 
 cairo_surface_t* GlyphMask::lane(size_t index) const {
     assert(index < lanes.size());
     if (lanes[index] == nullptr) {
-        lanes[index] = cairo_image_surface_create_for_data(
-            cairo_image_surface_get_data(surface), CAIRO_FORMAT_A8, cairo_image_surface_get_width(surface),
-            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+        cairo_surface_t* pixels = surface.get();
+        lanes[index].reset(cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(pixels), CAIRO_FORMAT_A8, cairo_image_surface_get_width(pixels),
+            cairo_image_surface_get_height(pixels), cairo_image_surface_get_stride(pixels)));
     }
-    return lanes[index];
+    return lanes[index].get();
 }
 
 std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, const GlyphMask::Key& key) {
@@ -276,16 +254,17 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     mask->originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
     const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - mask->originX;
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - mask->originY;
-    mask->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* cr = cairo_create(mask->surface);
-    cairo_translate(cr, -mask->originX, -mask->originY);
-    cairo_transform(cr, &m);
-    cairo_set_font_options(cr, _options);
-    cairo_set_font_face(cr, layout.face);
-    cairo_set_font_size(cr, layout.size);
-    cairo_show_glyphs(cr, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
-    cairo_destroy(cr);
-    cairo_surface_flush(mask->surface);
+    mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    {
+        const CairoContext cr(cairo_create(mask->surface.get()));
+        cairo_translate(cr.get(), -mask->originX, -mask->originY);
+        cairo_transform(cr.get(), &m);
+        cairo_set_font_options(cr.get(), _options.get());
+        cairo_set_font_face(cr.get(), layout.face);
+        cairo_set_font_size(cr.get(), layout.size);
+        cairo_show_glyphs(cr.get(), layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    }
+    cairo_surface_flush(mask->surface.get());
     if (layout.masks.size() < masksPerLayout) {
         layout.masks.push_back(mask);
     } else {
@@ -300,13 +279,13 @@ void FontLibrary::outline(const TextLayout& layout, PathGeometry& out) {
     if (layout.face == nullptr || layout.glyphs.empty()) {
         return;
     }
-    cairo_set_scaled_font(_scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
-    cairo_new_path(_scratch);
-    cairo_glyph_path(_scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
-    cairo_path_t* path = cairo_copy_path(_scratch);
-    appendCairoPath(path, 0, 0, out);
-    cairo_path_destroy(path);
-    cairo_new_path(_scratch);
+    cairo_t* scratch = _scratch.get();
+    cairo_set_scaled_font(scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
+    cairo_new_path(scratch);
+    cairo_glyph_path(scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    const CairoPath path(cairo_copy_path(scratch));
+    appendCairoPath(path.get(), 0, 0, out);
+    cairo_new_path(scratch);
 }
 
 } // namespace orvo::render

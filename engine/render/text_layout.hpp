@@ -10,6 +10,7 @@
 // "Comic Neue", then the system's sans face. The weight is CSS-style (700 bold). Outlines are
 // unhinted so that they scale cleanly.
 
+#include "owned.hpp"
 #include "path_geometry.hpp"
 
 #include "runtime/model.hpp"
@@ -33,7 +34,6 @@ struct GlyphMask {
     GlyphMask() = default;
     GlyphMask(const GlyphMask&) = delete;
     GlyphMask& operator=(const GlyphMask&) = delete;
-    ~GlyphMask();
 
     // Raster threads must not share one Cairo surface (Cairo counts references to its pixel image
     // without atomics), so each lane draws the mask through a surface of its own over the same
@@ -49,8 +49,9 @@ struct GlyphMask {
     };
 
     Key key;
-    cairo_surface_t* surface = nullptr; // A8
-    mutable std::vector<cairo_surface_t*> lanes;
+    CairoSurface surface; // A8
+    // Views of `surface`'s pixels, released before it.
+    mutable std::vector<CairoSurface> lanes;
     // The mask's top-left corner, relative to the whole-pixel part of the translation.
     int32_t originX = 0, originY = 0;
 };
@@ -76,9 +77,9 @@ struct TextLayout {
 class FontLibrary {
 public:
     FontLibrary();
-    ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
+    ~FontLibrary();
 
     // The process-wide library, for the UI thread.
     static FontLibrary& shared();
@@ -96,7 +97,7 @@ public:
     void outline(const TextLayout& layout, PathGeometry& out);
 
     // The font options text is drawn with (unhinted, so that layout and drawing agree at any scale).
-    const cairo_font_options_t* options() const { return _options; }
+    const cairo_font_options_t* options() const { return _options.get(); }
 
     // The family a request resolves to (for tests and tools).
     std::string resolvedFamily(const std::string& family, uint16_t weight);
@@ -106,7 +107,7 @@ public:
 
 private:
     struct Face {
-        cairo_font_face_t* face = nullptr;
+        CairoFontFace face;
         std::string family;
     };
 
@@ -114,10 +115,10 @@ private:
     cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, float size);
 
     std::map<std::pair<std::string, uint16_t>, Face> _faces;
-    std::map<std::pair<cairo_font_face_t*, float>, cairo_scaled_font_t*> _scaled;
-    cairo_font_options_t* _options;
-    cairo_surface_t* _scratchSurface;
-    cairo_t* _scratch;
+    std::map<std::pair<cairo_font_face_t*, float>, CairoScaledFont> _scaled;
+    CairoFontOptions _options;
+    CairoSurface _scratchSurface;
+    CairoContext _scratch;
     size_t _layouts = 0;
 };
 

@@ -154,12 +154,8 @@ void ArtboardInstance::writeSlot(uint32_t slot) {
     const SlotTarget& target = _pose.target(slot);
     const SlotValue& v = _pose.value(slot);
     using model::Property;
-    if (target.property == Property::artboardWidth) {
-        _width = v.number;
-        return;
-    }
-    if (target.property == Property::artboardHeight) {
-        _height = v.number;
+    if (model::propertyInfo(target.property).effect == model::PropertyEffect::frame) {
+        (target.property == Property::artboardWidth ? _width : _height) = v.number;
         return;
     }
     NodeState& n = _nodes[target.node];
@@ -212,8 +208,9 @@ void ArtboardInstance::writeSlot(uint32_t slot) {
     case Property::cornerRadius:
         store(n.cornerRadius, v.number, n.geometryVersion);
         break;
-    default:
-        break;
+    case Property::artboardWidth:
+    case Property::artboardHeight:
+        break; // written above
     }
 }
 

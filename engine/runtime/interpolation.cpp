@@ -79,9 +79,10 @@ SampledValue sample(const model::KeyedProperty& property, float time) {
     const auto& keys = property.keyframes;
     assert(!keys.empty());
     const bool color = model::isColorProperty(property.property);
+    const bool flag = model::propertyInfo(property.property).value == model::PropertyValue::flag;
     auto valueOf = [&](const model::Keyframe& key) {
         SampledValue v{key.value, key.color};
-        if (property.property == model::Property::visible) {
+        if (flag) {
             v.number = key.value != 0 ? 1.0f : 0.0f;
         }
         return v;
@@ -93,8 +94,7 @@ SampledValue sample(const model::KeyedProperty& property, float time) {
         return valueOf(keys.front());
     }
     const model::Keyframe& from = *(next - 1);
-    if (next == keys.end() || from.interpolation == model::Interpolation::hold ||
-        property.property == model::Property::visible) {
+    if (next == keys.end() || from.interpolation == model::Interpolation::hold || flag) {
         return valueOf(from);
     }
     const model::Keyframe& to = *next;

@@ -5,6 +5,9 @@
 // per-instance, per-frame state apart (runtime/artboard_instance.hpp). Indices between the tables
 // below are validated by the reader, so the runtime may trust them.
 
+#include "animatable_properties.hpp"
+
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -147,30 +150,47 @@ struct Node {
 enum class LoopMode : uint8_t { oneShot, loop, pingPong };
 enum class Interpolation : uint8_t { hold, linear, cubic };
 
-// What a keyed property drives. Colour properties take a paint index (fills first, then strokes for
-// the *Stroke* ones) in KeyedProperty::paintIndex.
-enum class Property : uint8_t {
-    x,
-    y,
-    rotation,
-    scaleX,
-    scaleY,
-    opacity,
-    visible,         // 0 hides, anything else shows; always interpolated as hold
-    fillColor,       // solid colour of fills[paintIndex]
-    strokeColor,     // solid colour of strokes[paintIndex]
-    strokeThickness, // thickness of strokes[paintIndex]
-    textColor,
-    geometryX,
-    geometryY,
-    geometryWidth,
-    geometryHeight,
-    cornerRadius,
-    artboardWidth, // the artboard's frame; KeyedProperty::node is ignored
-    artboardHeight,
+// What a keyed property drives; its rules are its row in animatable_properties.hpp, read through
+// propertyInfo() below.
+#define ORVO_PROPERTY_ENUMERATOR(name, value, host, paints, range, effect) name,
+enum class Property : uint8_t { ORVO_ANIMATABLE_PROPERTIES(ORVO_PROPERTY_ENUMERATOR) };
+#undef ORVO_PROPERTY_ENUMERATOR
+
+enum class PropertyValue : uint8_t { number, color, flag };
+enum class PropertyHost : uint8_t { artboard, anyNode, shape, text, sizedShape, rectangle };
+enum class PaintList : uint8_t { none, fills, strokes };
+enum class PropertyRange : uint8_t { any, unit, nonNegative, positive };
+enum class PropertyEffect : uint8_t { transform, node, paint, geometry, frame };
+
+struct PropertyInfo {
+    const char* name;
+    PropertyValue value;
+    PropertyHost host;
+    PaintList paints;
+    PropertyRange range;
+    PropertyEffect effect;
 };
 
-bool isColorProperty(Property property);
+#define ORVO_PROPERTY_INFO(name, value, host, paints, range, effect)                                         \
+    PropertyInfo{#name,                                                                                      \
+                 PropertyValue::value,                                                                       \
+                 PropertyHost::host,                                                                         \
+                 PaintList::paints,                                                                          \
+                 PropertyRange::range,                                                                       \
+                 PropertyEffect::effect},
+inline constexpr PropertyInfo kPropertyInfo[] = {ORVO_ANIMATABLE_PROPERTIES(ORVO_PROPERTY_INFO)};
+#undef ORVO_PROPERTY_INFO
+
+inline constexpr size_t kPropertyCount = sizeof(kPropertyInfo) / sizeof(kPropertyInfo[0]);
+
+// The row of a property; `property` must be one of the enumerators.
+constexpr const PropertyInfo& propertyInfo(Property property) {
+    return kPropertyInfo[static_cast<size_t>(property)];
+}
+
+constexpr bool isColorProperty(Property property) {
+    return propertyInfo(property).value == PropertyValue::color;
+}
 
 struct Keyframe {
     float time = 0; // seconds
@@ -279,9 +299,37 @@ struct File {
     std::vector<Artboard> artboards; // the first is the default
 };
 
-inline bool isColorProperty(Property property) {
-    return property == Property::fillColor || property == Property::strokeColor ||
-           property == Property::textColor;
+// Whether a node of this kind and geometry carries `property` (an artboard property fits any node,
+// since it ignores it). Paint indices are checked by paintCount.
+inline bool propertyFits(Property property, const Node& node) {
+    const bool shape = node.kind == NodeKind::shape;
+    switch (propertyInfo(property).host) {
+    case PropertyHost::artboard:
+    case PropertyHost::anyNode:
+        return true;
+    case PropertyHost::shape:
+        return shape;
+    case PropertyHost::text:
+        return node.kind == NodeKind::text;
+    case PropertyHost::sizedShape:
+        return shape && node.geometry.kind != GeometryKind::path;
+    case PropertyHost::rectangle:
+        return shape && node.geometry.kind == GeometryKind::rectangle;
+    }
+    return false;
+}
+
+// How many paints `paintIndex` may select among for `property` on `node` (0 when it takes none).
+inline size_t paintCount(Property property, const Node& node) {
+    switch (propertyInfo(property).paints) {
+    case PaintList::fills:
+        return node.fills.size();
+    case PaintList::strokes:
+        return node.strokes.size();
+    case PaintList::none:
+        return 0;
+    }
+    return 0;
 }
 
 } // namespace orvo::model

@@ -15,16 +15,15 @@ namespace {
 using model::Property;
 
 bool isArtboardProperty(Property p) {
-    return p == Property::artboardWidth || p == Property::artboardHeight;
+    return model::propertyInfo(p).host == model::PropertyHost::artboard;
 }
 
 bool isTransformProperty(Property p) {
-    return p == Property::x || p == Property::y || p == Property::rotation || p == Property::scaleX ||
-           p == Property::scaleY;
+    return model::propertyInfo(p).effect == model::PropertyEffect::transform;
 }
 
-// Whether the target exists in the artboard (the reader validates files; models built in code may
-// still name a paint that is not there).
+// Whether the target exists in the artboard, by the same rules the reader validates files with
+// (models built in code may still name a node or paint that is not there).
 bool targetExists(const model::Artboard& artboard, const SlotTarget& target) {
     if (isArtboardProperty(target.property)) {
         return true;
@@ -33,23 +32,9 @@ bool targetExists(const model::Artboard& artboard, const SlotTarget& target) {
         return false;
     }
     const model::Node& node = artboard.nodes[target.node];
-    switch (target.property) {
-    case Property::fillColor:
-        return node.kind == model::NodeKind::shape && target.paintIndex < node.fills.size();
-    case Property::strokeColor:
-    case Property::strokeThickness:
-        return node.kind == model::NodeKind::shape && target.paintIndex < node.strokes.size();
-    case Property::textColor:
-        return node.kind == model::NodeKind::text;
-    case Property::geometryX:
-    case Property::geometryY:
-    case Property::geometryWidth:
-    case Property::geometryHeight:
-    case Property::cornerRadius:
-        return node.kind == model::NodeKind::shape;
-    default:
-        return true;
-    }
+    return model::propertyFits(target.property, node) &&
+           (model::propertyInfo(target.property).paints == model::PaintList::none ||
+            target.paintIndex < model::paintCount(target.property, node));
 }
 
 SlotValue setupValue(const model::Artboard& artboard, const SlotTarget& target) {
@@ -93,9 +78,11 @@ SlotValue setupValue(const model::Artboard& artboard, const SlotTarget& target) 
         return {node.geometry.height, 0};
     case Property::cornerRadius:
         return {node.geometry.cornerRadius, 0};
-    default:
-        return {0, 0};
+    case Property::artboardWidth:
+    case Property::artboardHeight:
+        break; // answered above
     }
+    return {0, 0};
 }
 
 float channel(model::Color color, int index) {
@@ -116,9 +103,7 @@ Pose::Pose(const model::Artboard& artboard) : _artboard(&artboard) {
             const model::KeyedProperty& keyed = properties[p];
             SlotTarget target{
                 isArtboardProperty(keyed.property) ? 0u : static_cast<uint32_t>(keyed.node), keyed.property,
-                model::isColorProperty(keyed.property) || keyed.property == Property::strokeThickness
-                    ? keyed.paintIndex
-                    : 0u};
+                model::propertyInfo(keyed.property).paints != model::PaintList::none ? keyed.paintIndex : 0u};
             if (keyed.keyframes.empty() || (!isArtboardProperty(keyed.property) && keyed.node < 0) ||
                 !targetExists(artboard, target)) {
                 continue;
@@ -253,7 +238,7 @@ void Pose::endLayer() {
                 mixed |= static_cast<model::Color>(v) << (24 - 8 * c);
             }
             value.color = mixed;
-        } else if (_targets[slot].property == Property::visible) {
+        } else if (model::propertyInfo(_targets[slot].property).value == model::PropertyValue::flag) {
             value.number = value.number * below + acc.sum[0] >= 0.5f ? 1.0f : 0.0f;
         } else {
             value.number = value.number * below + acc.sum[0];

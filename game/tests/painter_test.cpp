@@ -165,6 +165,17 @@ TEST_F(PainterTest, TheOverlayPathIsBuiltOnlyWhenTheSizeChangesAndNeverWhileTran
     EXPECT_EQ(fake().callsNamed("drawPath").size(), 3u);
 }
 
+TEST_F(PainterTest, AFirstFrameOfSizeZeroStillBuildsTheOverlayPath) {
+    writeIntro();
+    start();
+    paint(0.1, toolkit::Size{0.0, 0.0});
+    EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 1u);
+    EXPECT_EQ(fake().callsNamed("drawPath").size(), 1u);
+    paint(0.1, toolkit::Size{0.0, 0.0});
+    EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 1u);
+    EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+}
+
 TEST_F(PainterTest, HalfOpacityGivesTheOverlayColourWithAlpha128) {
     writeIntro();
     start();

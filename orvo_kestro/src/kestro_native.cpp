@@ -50,10 +50,11 @@ void NativeRenderTexture::_receiveTexture(const toolkit::MethodResult& reply, co
         }
         return;
     }
-    // An absent (or null) "textureId" means the host made no texture; anything but an integer is a
-    // broken reply and changes nothing.
-    const toolkit::Value* id = reply.value().find("textureId");
-    if (id != nullptr && !id->isNull() && !id->isInt()) {
+    // An absent (or null) "textureId" means the host made no texture; a reply that is not a map, or an
+    // id that is not an integer, is broken and changes nothing.
+    const toolkit::Value& value = reply.value();
+    const toolkit::Value* id = value.isMap() ? value.find("textureId") : nullptr;
+    if (!value.isMap() || (id != nullptr && !id->isNull() && !id->isInt())) {
         if (done) {
             done(false);
         }

@@ -58,7 +58,7 @@ public:
     // Made by makeKestro() at first use and kept for the run.
     static Kestro& instance();
     // A texture without a host texture yet (id -1, size 0 x 0).
-    virtual std::unique_ptr<RenderTexture> makeRenderTexture() = 0;
+    [[nodiscard]] virtual std::unique_ptr<RenderTexture> makeRenderTexture() = 0;
 };
 
 std::unique_ptr<Kestro> makeKestro();

@@ -56,6 +56,7 @@ class NativeFunction;
 template <typename R, typename... Args>
 class NativeFunction<R(Args...)> {
 public:
+    using Signature = R(Args...);
     using Pointer = R (*)(Args...);
 
     explicit constexpr NativeFunction(const char* name) : _name(name) {}

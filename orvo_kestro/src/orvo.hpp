@@ -58,9 +58,9 @@ class StateMachine {
 public:
     virtual ~StateMachine() = default;
     virtual void advance(double seconds) = 0;
-    virtual std::unique_ptr<BooleanInput> boolean(std::string_view name) = 0;
-    virtual std::unique_ptr<NumberInput> number(std::string_view name) = 0;
-    virtual std::unique_ptr<TriggerInput> trigger(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<BooleanInput> boolean(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<NumberInput> number(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<TriggerInput> trigger(std::string_view name) = 0;
     virtual void dispose() = 0;
 };
 
@@ -68,9 +68,9 @@ class Artboard {
 public:
     virtual ~Artboard() = default;
     // A new instance every call, or nullptr when the artboard has no state machine.
-    virtual std::unique_ptr<StateMachine> defaultStateMachine() = 0;
-    virtual std::unique_ptr<Animation> animationNamed(std::string_view name) = 0;
-    virtual std::unique_ptr<Component> component(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<StateMachine> defaultStateMachine() = 0;
+    [[nodiscard]] virtual std::unique_ptr<Animation> animationNamed(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<Component> component(std::string_view name) = 0;
     // False when the engine has no text run of that name.
     virtual bool setText(std::string_view name, std::string_view text) = 0;
     // A new box every call: min x, min y, max x, max y.
@@ -90,8 +90,8 @@ class File {
 public:
     virtual ~File() = default;
     // A new instance every call, or nullptr.
-    virtual std::unique_ptr<Artboard> artboard(std::string_view name) = 0;
-    virtual std::unique_ptr<Artboard> defaultArtboard() = 0;
+    [[nodiscard]] virtual std::unique_ptr<Artboard> artboard(std::string_view name) = 0;
+    [[nodiscard]] virtual std::unique_ptr<Artboard> defaultArtboard() = 0;
     virtual void dispose() = 0;
 };
 

@@ -83,7 +83,7 @@ public:
 
 // The engine's file for `bytes`, or nullptr when it cannot load them. The engine keeps nothing of
 // the bytes.
-std::unique_ptr<FFIOrvoFile> decodeFFIOrvoFile(std::span<const uint8_t> bytes);
+[[nodiscard]] std::unique_ptr<FFIOrvoFile> decodeFFIOrvoFile(std::span<const uint8_t> bytes);
 
 // Advances every machine by `seconds`, in order, with one native call; an empty list calls nothing.
 void batchAdvanceFFI(std::span<StateMachine* const> machines, double seconds);

@@ -33,8 +33,8 @@ public:
     // The renderer of the current frame target ("boundRenderer").
     static FFIOrvoRenderer make();
     // A new path; with startEmpty it gets an empty native path at once (for artboard shapes).
-    static std::unique_ptr<RenderPath> makePath(bool startEmpty = false);
-    static std::unique_ptr<RenderPaint> makePaint();
+    [[nodiscard]] static std::unique_ptr<RenderPath> makePath(bool startEmpty = false);
+    [[nodiscard]] static std::unique_ptr<RenderPaint> makePaint();
 
     virtual void save() = 0;
     virtual void restore() = 0;

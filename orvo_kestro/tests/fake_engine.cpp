@@ -1,8 +1,11 @@
 #include "fake_engine.hpp"
 
+#include "orvo_named_functions.hpp"
+
 #include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <type_traits>
 
 namespace kestro::testing {
 namespace {
@@ -278,54 +281,17 @@ native::Symbol symbol(const char* name, F* function) {
     return native::Symbol{name, reinterpret_cast<void*>(function)};
 }
 
-#define KESTRO_FAKE_SYMBOL(name) symbol(#name, &name)
+// Every stand-in has exactly the signature of the list's entry, so the fake cannot drift from the
+// engine.
+#define KESTRO_FAKE_SYMBOL(name, Result, parameters)                                                         \
+    static_assert(std::is_same_v<decltype(name), Result parameters>, #name);
+ORVO_NAMED_FUNCTIONS(KESTRO_FAKE_SYMBOL)
+#undef KESTRO_FAKE_SYMBOL
 
 std::vector<native::Symbol> allSymbols() {
-    return {
-        KESTRO_FAKE_SYMBOL(clear),
-        KESTRO_FAKE_SYMBOL(flush),
-        KESTRO_FAKE_SYMBOL(boundRenderer),
-        KESTRO_FAKE_SYMBOL(save),
-        KESTRO_FAKE_SYMBOL(restore),
-        KESTRO_FAKE_SYMBOL(transform),
-        KESTRO_FAKE_SYMBOL(drawPath),
-        KESTRO_FAKE_SYMBOL(appendCommands),
-        KESTRO_FAKE_SYMBOL(makeRenderPath),
-        KESTRO_FAKE_SYMBOL(makeEmptyRenderPath),
-        KESTRO_FAKE_SYMBOL(deleteRenderPath),
-        KESTRO_FAKE_SYMBOL(makeRenderPaint),
-        KESTRO_FAKE_SYMBOL(updatePaint),
-        KESTRO_FAKE_SYMBOL(deleteRenderPaint),
-        KESTRO_FAKE_SYMBOL(loadOrvoFile),
-        KESTRO_FAKE_SYMBOL(deleteOrvoFile),
-        KESTRO_FAKE_SYMBOL(orvoFileArtboardNamed),
-        KESTRO_FAKE_SYMBOL(orvoFileArtboardDefault),
-        KESTRO_FAKE_SYMBOL(orvoArtboardStateMachineDefault),
-        KESTRO_FAKE_SYMBOL(artboardAnimationNamed),
-        KESTRO_FAKE_SYMBOL(artboardComponentNamed),
-        KESTRO_FAKE_SYMBOL(artboardSetText),
-        KESTRO_FAKE_SYMBOL(artboardBounds),
-        KESTRO_FAKE_SYMBOL(artboardSetFrameOrigin),
-        KESTRO_FAKE_SYMBOL(artboardSetRenderTransform),
-        KESTRO_FAKE_SYMBOL(artboardAddToRenderPath),
-        KESTRO_FAKE_SYMBOL(artboardDraw),
-        KESTRO_FAKE_SYMBOL(deleteArtboardInstance),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceAdvance),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceBoolean),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceNumber),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceTrigger),
-        KESTRO_FAKE_SYMBOL(deleteStateMachineInstance),
-        KESTRO_FAKE_SYMBOL(setBooleanValue),
-        KESTRO_FAKE_SYMBOL(setNumberValue),
-        KESTRO_FAKE_SYMBOL(getNumberValue),
-        KESTRO_FAKE_SYMBOL(fireTrigger),
-        KESTRO_FAKE_SYMBOL(animationInstanceAdvance),
-        KESTRO_FAKE_SYMBOL(componentGetWorldTransform),
-        KESTRO_FAKE_SYMBOL(componentSetWorldTransform),
-        KESTRO_FAKE_SYMBOL(componentSetLocalFromWorld),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceBatchAdvance),
-        KESTRO_FAKE_SYMBOL(stateMachineInstanceBatchAdvanceAndRender),
-    };
+#define KESTRO_FAKE_SYMBOL(name, Result, parameters) symbol(#name, &name),
+    return {ORVO_NAMED_FUNCTIONS(KESTRO_FAKE_SYMBOL)};
+#undef KESTRO_FAKE_SYMBOL
 }
 
 // Kinds whose handles the game owns and releases.

@@ -277,7 +277,8 @@ TEST_F(RenderTextureTest, RepliesWithoutAnIntegerIdOrFailedCalls) {
     const ReplyCase cases[] = {
         {"no textureId", MethodResult::success(makeMap({})), true, -1, 1},
         {"null textureId", MethodResult::success(makeMap({{"textureId", nullptr}})), true, -1, 1},
-        {"not a map", MethodResult::success(Value(true)), true, -1, 1},
+        {"not a map", MethodResult::success(Value(true)), false, 7, 0},
+        {"null reply", MethodResult::success(Value()), false, 7, 0},
         {"textureId a double", MethodResult::success(makeMap({{"textureId", 9.0}})), false, 7, 0},
         {"textureId a string", MethodResult::success(makeMap({{"textureId", "9"}})), false, 7, 0},
         {"failed call", MethodResult::failure("unavailable", "no GPU"), false, 7, 0},

@@ -22,16 +22,16 @@ using headless::ScriptedPointer;
     "expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\" (X Y may be left out for up and cancel)"
 
 TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
-    std::string error;
-    const auto events = headless::parsePointerScript("# joystick pull\n"
-                                                     "0.5 down 100 200\n"
-                                                     "\n"
-                                                     "0.75 move 130.5 200 touch 2  # drag\n"
-                                                     "1 up 130 200 mouse\n"
-                                                     "1.5 down 10 20\n"
-                                                     "2 up\n",
-                                                     &error);
-    ASSERT_TRUE(events.has_value()) << error;
+    std::vector<ScriptedPointer> events;
+    const std::string error = headless::parsePointerScript("# joystick pull\n"
+                                                           "0.5 down 100 200\n"
+                                                           "\n"
+                                                           "0.75 move 130.5 200 touch 2  # drag\n"
+                                                           "1 up 130 200 mouse\n"
+                                                           "1.5 down 10 20\n"
+                                                           "2 up\n",
+                                                           &events);
+    ASSERT_EQ(error, "");
     const std::vector<ScriptedPointer> expected = {
         {0.5, PointerPhase::down, {100, 200}, PointerDeviceKind::mouse, 0},
         {0.75, PointerPhase::move, {130.5, 200}, PointerDeviceKind::touch, 2},
@@ -39,7 +39,7 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
         {1.5, PointerPhase::down, {10, 20}, PointerDeviceKind::mouse, 0},
         {2.0, PointerPhase::up, {10, 20}, PointerDeviceKind::mouse, 0}, // a bare up lifts the mouse in place
     };
-    EXPECT_EQ(*events, expected);
+    EXPECT_EQ(events, expected);
 
     struct Case {
         const char* text;
@@ -59,9 +59,9 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string why;
-        EXPECT_FALSE(headless::parsePointerScript(c.text, &why).has_value());
-        EXPECT_EQ(why, c.error);
+        std::vector<ScriptedPointer> unchanged = expected;
+        EXPECT_EQ(headless::parsePointerScript(c.text, &unchanged), c.error);
+        EXPECT_EQ(unchanged, expected);
     }
 }
 
@@ -169,17 +169,13 @@ TEST(Headless, CapturesTheShownTextureAsPngWithStraightAlpha) {
     fs::remove(png);
 
     textures::registry().remove(id);
-    std::string error;
-    EXPECT_FALSE(app.writeShownTexture(png, &error));
-    EXPECT_EQ(error, "the shown texture " + std::to_string(id) + " does not exist");
+    EXPECT_EQ(app.writeShownTexture(png), "the shown texture " + std::to_string(id) + " does not exist");
 }
 
 TEST(Headless, WritingWithNothingShownIsAnError) {
     HeadlessApp app;
     app.runFrames(1);
-    std::string error;
-    EXPECT_FALSE(app.writeShownTexture("unused.png", &error));
-    EXPECT_EQ(error, "no texture is shown");
+    EXPECT_EQ(app.writeShownTexture("unused.png"), "no texture is shown");
 }
 
 TEST(Headless, ReportsATimingForEveryFrame) {

@@ -46,8 +46,9 @@ bool readAll(const std::string& path, std::string* out) {
     return !in.bad();
 }
 
-// Written beside the target and renamed over it, so a failed run never leaves half a file.
-bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
+// Written beside the target and renamed over it, so a failed run never leaves half a file. Returns
+// why the file could not be written, or an empty string.
+[[nodiscard]] std::string writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -58,17 +59,15 @@ bool writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& byt
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out) {
-            *error = "cannot write " + temporary.string();
-            return false;
+            return "cannot write " + temporary.string();
         }
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         std::filesystem::remove(temporary, ec);
-        *error = "cannot write " + path.string();
-        return false;
+        return "cannot write " + path.string();
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -115,8 +114,7 @@ int main(int argc, char** argv) {
         std::cerr << display << ": " << result.error << "\n";
         return 1;
     }
-    std::string error;
-    if (!writeAll(output, orvo::format::writeFile(*result.file), &error)) {
+    if (std::string error = writeAll(output, orvo::format::writeFile(*result.file)); !error.empty()) {
         std::cerr << "orvo-pack: " << error << "\n";
         return 1;
     }

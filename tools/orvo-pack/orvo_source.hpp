@@ -17,6 +17,6 @@ struct CompileResult {
     std::string error;
 };
 
-CompileResult compileSource(std::string_view json);
+[[nodiscard]] CompileResult compileSource(std::string_view json);
 
 } // namespace orvo::source

@@ -1,6 +1,7 @@
 #include "source_compiler.hpp"
 
 #include <numbers>
+#include <optional>
 
 namespace orvo::source {
 
@@ -61,25 +62,75 @@ std::string splitIndex(const std::string& key, const Where& at, uint32_t* index)
     return key.substr(0, open);
 }
 
+// What a node must be for a property of this host, as the source language names it.
+const char* hostName(PropertyHost host) {
+    switch (host) {
+    case PropertyHost::shape:
+        return "a shape";
+    case PropertyHost::text:
+        return "a text node";
+    case PropertyHost::rectangle:
+        return "a rect";
+    case PropertyHost::sizedShape:
+        return "a rect, ellipse or polygon";
+    case PropertyHost::artboard:
+    case PropertyHost::anyNode:
+        break;
+    }
+    return "a node";
+}
+
+// A node property whose source name is its name in the property table ("x", "fillColor", ...); the
+// geometry's properties have source names of their own.
+std::optional<Property> namedNodeProperty(const std::string& name) {
+    for (size_t i = 0; i < kPropertyCount; ++i) {
+        const PropertyHost host = kPropertyInfo[i].host;
+        if ((host == PropertyHost::anyNode || host == PropertyHost::shape || host == PropertyHost::text) &&
+            name == kPropertyInfo[i].name) {
+            return Property(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// The source's geometry names: rect.x/y/width/height/cornerRadius, ellipse. and polygon.cx/cy (the
+// centre) and rx/ry/r (radii, stored as diameters).
+bool geometryTargets(const std::string& prefix, const std::string& field, std::vector<Target>* targets) {
+    const bool centred = prefix == "ellipse." || prefix == "polygon.";
+    if (prefix == "rect." &&
+        (field == "x" || field == "y" || field == "width" || field == "height" || field == "cornerRadius")) {
+        Property p = field == "x"        ? Property::geometryX
+                     : field == "y"      ? Property::geometryY
+                     : field == "width"  ? Property::geometryWidth
+                     : field == "height" ? Property::geometryHeight
+                                         : Property::cornerRadius;
+        *targets = {{p}};
+    } else if (centred && (field == "cx" || field == "cy")) {
+        *targets = {{field == "cx" ? Property::geometryX : Property::geometryY}};
+    } else if (centred && (field == "rx" || field == "ry" || field == "r")) {
+        if (field != "ry") {
+            targets->push_back({Property::geometryWidth, 2});
+        }
+        if (field != "rx") {
+            targets->push_back({Property::geometryHeight, 2});
+        }
+    }
+    return !targets->empty();
+}
+
 Resolved resolveProperty(const std::string& key, const Node& node, const std::string& nodeName,
                          const Where& at) {
     constexpr float kDegrees = float(std::numbers::pi / 180);
     Resolved r;
     std::string base = splitIndex(key, at, &r.paintIndex);
     bool indexed = base != key;
+    const std::string prefix = base.substr(0, base.find('.') + 1);
+    bool isShape = node.kind == NodeKind::shape;
     auto need = [&](bool ok, const std::string& what) {
         if (!ok) {
             fail(at, "\"" + base + "\" needs " + what + "; node \"" + nodeName + "\" is " + kindName(node));
         }
     };
-    auto paintCount = [&](size_t count, const char* what) {
-        if (r.paintIndex >= count) {
-            fail(at, "node \"" + nodeName + "\" has " + std::to_string(count) + " " + what +
-                         ", so there is no " + what + "[" + std::to_string(r.paintIndex) + "]");
-        }
-    };
-    const std::string prefix = base.substr(0, base.find('.') + 1);
-    bool isShape = node.kind == NodeKind::shape;
     if (prefix == "rect.") {
         need(isShape && node.geometry.kind == GeometryKind::rectangle, "a rect");
     } else if (prefix == "ellipse.") {
@@ -87,58 +138,31 @@ Resolved resolveProperty(const std::string& key, const Node& node, const std::st
     } else if (prefix == "polygon.") {
         need(isShape && node.geometry.kind == GeometryKind::polygon, "a polygon");
     }
-    std::string field = base.substr(prefix.size());
-    bool centred = prefix == "ellipse." || prefix == "polygon.";
-    if (base == "x" || base == "y" || base == "scaleX" || base == "scaleY" || base == "opacity" ||
-        base == "visible") {
-        Property p = base == "x"         ? Property::x
-                     : base == "y"       ? Property::y
-                     : base == "scaleX"  ? Property::scaleX
-                     : base == "scaleY"  ? Property::scaleY
-                     : base == "opacity" ? Property::opacity
-                                         : Property::visible;
-        r.targets = {{p}};
-    } else if (base == "rotation") {
-        r.targets = {{Property::rotation, kDegrees}};
+    if (std::optional<Property> p = namedNodeProperty(base)) {
+        r.targets = {{*p, *p == Property::rotation ? kDegrees : 1.0f}};
     } else if (base == "scale") {
         r.targets = {{Property::scaleX}, {Property::scaleY}};
-    } else if (base == "fillColor") {
-        need(isShape, "a shape");
-        paintCount(node.fills.size(), "fills");
-        r.targets = {{Property::fillColor}};
-    } else if (base == "strokeColor" || base == "strokeThickness") {
-        need(isShape, "a shape");
-        paintCount(node.strokes.size(), "strokes");
-        r.targets = {{base == "strokeColor" ? Property::strokeColor : Property::strokeThickness}};
-    } else if (base == "textColor") {
-        need(node.kind == NodeKind::text, "a text node");
-        r.targets = {{Property::textColor}};
-    } else if (prefix == "rect." && (field == "x" || field == "y" || field == "width" || field == "height" ||
-                                     field == "cornerRadius")) {
-        Property p = field == "x"        ? Property::geometryX
-                     : field == "y"      ? Property::geometryY
-                     : field == "width"  ? Property::geometryWidth
-                     : field == "height" ? Property::geometryHeight
-                                         : Property::cornerRadius;
-        r.targets = {{p}};
-    } else if (centred && (field == "cx" || field == "cy")) {
-        r.targets = {{field == "cx" ? Property::geometryX : Property::geometryY}};
-    } else if (centred && (field == "rx" || field == "ry" || field == "r")) {
-        if (field != "ry") {
-            r.targets.push_back({Property::geometryWidth, 2});
-        }
-        if (field != "rx") {
-            r.targets.push_back({Property::geometryHeight, 2});
-        }
-    } else {
+    } else if (!geometryTargets(prefix, base.substr(prefix.size()), &r.targets)) {
         fail(at, "unknown property \"" + key +
                      "\" (expected x, y, rotation, scale, scaleX, scaleY, opacity, visible, fillColor[i], "
                      "strokeColor[i], strokeThickness[i], textColor, rect.x/y/width/height/cornerRadius, "
                      "ellipse.cx/cy/rx/ry/r, polygon.cx/cy/rx/ry/r)");
     }
-    bool paintProperty = base == "fillColor" || base == "strokeColor" || base == "strokeThickness";
-    if (indexed && !paintProperty) {
-        fail(at, "only fillColor, strokeColor and strokeThickness take an index");
+    for (const Target& target : r.targets) {
+        const PropertyInfo& info = propertyInfo(target.property);
+        need(propertyFits(target.property, node), hostName(info.host));
+        if (info.paints == PaintList::none) {
+            if (indexed) {
+                fail(at, "only fillColor, strokeColor and strokeThickness take an index");
+            }
+            continue;
+        }
+        const size_t count = paintCount(target.property, node);
+        const char* what = info.paints == PaintList::fills ? "fills" : "strokes";
+        if (r.paintIndex >= count) {
+            fail(at, "node \"" + nodeName + "\" has " + std::to_string(count) + " " + what +
+                         ", so there is no " + what + "[" + std::to_string(r.paintIndex) + "]");
+        }
     }
     return r;
 }
@@ -203,20 +227,26 @@ std::vector<SourceKeyframe> keyframes(const Json& json, const Where& at, const J
     return result;
 }
 
+// A number or flag keyframe value, held to the property's range.
 float keyValue(const SourceKeyframe& k, const Target& target) {
-    if (target.property == Property::visible && k.value->is_boolean()) {
+    const PropertyInfo& info = propertyInfo(target.property);
+    if (info.value == PropertyValue::flag && k.value->is_boolean()) {
         return k.value->get<bool>() ? 1.0f : 0.0f;
     }
-    if (target.property == Property::opacity) {
+    switch (info.range) {
+    case PropertyRange::unit: {
         float v = number(*k.value, k.valueAt);
         if (v < 0 || v > 1) {
-            fail(k.valueAt, "expected an opacity in 0..1");
+            fail(k.valueAt, std::string("expected ") + info.name + " in 0..1");
         }
-        return v;
+        return v * target.factor;
     }
-    if (target.property == Property::strokeThickness || target.property == Property::geometryWidth ||
-        target.property == Property::geometryHeight || target.property == Property::cornerRadius) {
+    case PropertyRange::nonNegative:
         return numberAtLeast(*k.value, k.valueAt, 0) * target.factor;
+    case PropertyRange::positive:
+        return positiveNumber(*k.value, k.valueAt) * target.factor;
+    case PropertyRange::any:
+        break;
     }
     return number(*k.value, k.valueAt) * target.factor;
 }
@@ -252,13 +282,10 @@ void AnimationCompiler::property(const std::string&, int32_t node, const Resolve
             k.time = s.time;
             if (isColorProperty(target.property)) {
                 k.color = color(*s.value, s.valueAt);
-            } else if (target.property == Property::artboardWidth ||
-                       target.property == Property::artboardHeight) {
-                k.value = positiveNumber(*s.value, s.valueAt);
             } else {
                 k.value = keyValue(s, target);
             }
-            if (target.property == Property::visible) {
+            if (propertyInfo(target.property).value == PropertyValue::flag) {
                 k.interpolation = Interpolation::hold;
                 k.x1 = 0.42f, k.y1 = 0, k.x2 = 0.58f, k.y2 = 1;
             }

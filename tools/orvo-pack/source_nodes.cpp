@@ -358,9 +358,8 @@ void NodeCompiler::shape(const Json& json, const std::string& nodeName, const Wh
         centred(*p, where("polygon"), GeometryKind::polygon, &g);
     } else {
         std::string data = source::text(json["path"], where("path"));
-        std::string error;
         g.kind = GeometryKind::path;
-        if (!parseSvgPath(data, &g.path, &error)) {
+        if (std::string error = parseSvgPath(data, &g.path); !error.empty()) {
             fail(where("path"), "bad path data: " + error);
         }
     }

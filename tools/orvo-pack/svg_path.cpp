@@ -31,11 +31,12 @@ class PathParser {
 public:
     PathParser(std::string_view data, PathData* out) : _data(data), _out(out) {}
 
-    bool parse(std::string* error);
+    std::string parse();
 
 private:
-    void skipSeparators();
-    bool atNumber();
+    void skipWhitespace();
+    bool argumentSeparator();
+    bool atNumber() const;
     bool number(double* value);
     bool flag(bool* value);
     bool fail(const std::string& message);
@@ -53,9 +54,10 @@ private:
     PathData* _out;
     std::string _error;
     Vec _current, _start;
-    Vec _lastCubic, _lastQuad; // control points for S and T reflection
-    char _previous = 0;        // previous command, upper case
-    bool _closed = false;      // a close was the last verb emitted
+    Vec _lastCubic, _lastQuad;   // control points for S and T reflection
+    char _previous = 0;          // previous command, upper case
+    bool _closed = false;        // a close was the last verb emitted
+    bool _afterArgument = false; // an argument was read since the last command letter
 };
 
 bool PathParser::fail(const std::string& message) {
@@ -65,14 +67,31 @@ bool PathParser::fail(const std::string& message) {
     return false;
 }
 
-void PathParser::skipSeparators() {
-    while (_pos < _data.size() && (std::isspace(uint8_t(_data[_pos])) || _data[_pos] == ',')) {
+void PathParser::skipWhitespace() {
+    while (_pos < _data.size() && std::isspace(uint8_t(_data[_pos]))) {
         ++_pos;
     }
 }
 
-bool PathParser::atNumber() {
-    skipSeparators();
+// Whitespace and at most one comma before an argument; the path grammar allows a comma only between
+// two arguments, so not after a command letter, not twice, and not before a command or the end.
+bool PathParser::argumentSeparator() {
+    skipWhitespace();
+    if (_pos >= _data.size() || _data[_pos] != ',') {
+        return true;
+    }
+    const size_t comma = _pos;
+    ++_pos;
+    skipWhitespace();
+    if (!_afterArgument || !atNumber()) {
+        // A second comma is the misplaced one; otherwise the first is.
+        _pos = _pos < _data.size() && _data[_pos] == ',' ? _pos : comma;
+        return fail("a comma may only stand between two arguments");
+    }
+    return true;
+}
+
+bool PathParser::atNumber() const {
     if (_pos >= _data.size()) {
         return false;
     }
@@ -82,6 +101,9 @@ bool PathParser::atNumber() {
 
 // SVG number grammar: sign, digits, fraction, exponent; "1.5.5" is 1.5 then .5 and "1-2" is 1 then -2.
 bool PathParser::number(double* value) {
+    if (!argumentSeparator()) {
+        return false;
+    }
     if (!atNumber()) {
         return fail("expected a number");
     }
@@ -122,14 +144,18 @@ bool PathParser::number(double* value) {
         _pos = begin;
         return fail("number out of range");
     }
+    _afterArgument = true;
     return true;
 }
 
 // Arc flags are single characters and need no separator: "a1 1 0 1110 10" is valid.
 bool PathParser::flag(bool* value) {
-    skipSeparators();
+    if (!argumentSeparator()) {
+        return false;
+    }
     if (_pos < _data.size() && (_data[_pos] == '0' || _data[_pos] == '1')) {
         *value = _data[_pos++] == '1';
+        _afterArgument = true;
         return true;
     }
     return fail("expected a flag (0 or 1)");
@@ -312,8 +338,8 @@ bool PathParser::command(char c) {
     }
 }
 
-bool PathParser::parse(std::string* error) {
-    skipSeparators();
+std::string PathParser::parse() {
+    skipWhitespace();
     char current = 0;
     while (_pos < _data.size()) {
         char c = _data[_pos];
@@ -328,16 +354,21 @@ bool PathParser::parse(std::string* error) {
             }
             ++_pos;
             current = c;
+            _afterArgument = false;
             if (c == 'Z' || c == 'z') {
                 if (!_closed) {
                     emit(PathVerb::close, {});
                 }
                 _current = _start;
                 _previous = 'Z';
-                skipSeparators();
+                skipWhitespace();
                 continue;
             }
-        } else if (current == 0 || current == 'Z' || current == 'z' || !atNumber()) {
+            skipWhitespace();
+        } else if (c == ',' && (current == 0 || current == 'Z' || current == 'z')) {
+            fail("a comma may only stand between two arguments");
+            break;
+        } else if (current == 0 || current == 'Z' || current == 'z' || (c != ',' && !atNumber())) {
             fail(current == 0 ? "path data must start with M or m" : "unexpected character");
             break;
         }
@@ -351,26 +382,22 @@ bool PathParser::parse(std::string* error) {
         } else if (current == 'm') {
             current = 'l';
         }
-        skipSeparators();
+        skipWhitespace();
     }
-    if (!_error.empty()) {
-        *error = _error;
-        return false;
-    }
-    return true;
+    return _error;
 }
 
 } // namespace
 
-bool parseSvgPath(std::string_view data, PathData* out, std::string* error) {
-    assert(out != nullptr && error != nullptr);
+std::string parseSvgPath(std::string_view data, PathData* out) {
+    assert(out != nullptr);
     PathData path;
     PathParser parser(data, &path);
-    if (!parser.parse(error)) {
-        return false;
+    std::string error = parser.parse();
+    if (error.empty()) {
+        *out = std::move(path);
     }
-    *out = std::move(path);
-    return true;
+    return error;
 }
 
 } // namespace orvo::source

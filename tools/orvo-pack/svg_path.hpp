@@ -11,7 +11,8 @@
 
 namespace orvo::source {
 
-// True and `out` filled on success; false and a message naming the character offset otherwise.
-bool parseSvgPath(std::string_view data, model::PathData* out, std::string* error);
+// Fills `out` and returns an empty string, or returns a message naming the character offset of the
+// error and leaves `out` unchanged.
+[[nodiscard]] std::string parseSvgPath(std::string_view data, model::PathData* out);
 
 } // namespace orvo::source

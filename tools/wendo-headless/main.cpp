@@ -200,10 +200,10 @@ std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const 
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::string error;
-    auto events = toolkit::headless::parsePointerScript(text.str(), &error);
-    if (!events) {
+    std::vector<toolkit::headless::ScriptedPointer> events;
+    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events); !error.empty()) {
         std::cerr << "wendo-headless: " << path << ": " << error << "\n";
+        return std::nullopt;
     }
     return events;
 }

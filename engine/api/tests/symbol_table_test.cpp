@@ -10,51 +10,9 @@ namespace orvo::api {
 namespace {
 
 // Every name the game looks up.
-const char* const kNames[] = {
-    "clear",
-    "flush",
-    "boundRenderer",
-    "save",
-    "restore",
-    "transform",
-    "drawPath",
-    "appendCommands",
-    "makeRenderPath",
-    "makeEmptyRenderPath",
-    "deleteRenderPath",
-    "makeRenderPaint",
-    "updatePaint",
-    "deleteRenderPaint",
-    "loadOrvoFile",
-    "deleteOrvoFile",
-    "orvoFileArtboardNamed",
-    "orvoFileArtboardDefault",
-    "orvoArtboardStateMachineDefault",
-    "artboardAnimationNamed",
-    "artboardComponentNamed",
-    "artboardSetText",
-    "artboardBounds",
-    "artboardSetFrameOrigin",
-    "artboardSetRenderTransform",
-    "artboardAddToRenderPath",
-    "artboardDraw",
-    "deleteArtboardInstance",
-    "stateMachineInstanceAdvance",
-    "stateMachineInstanceBoolean",
-    "stateMachineInstanceNumber",
-    "stateMachineInstanceTrigger",
-    "deleteStateMachineInstance",
-    "setBooleanValue",
-    "setNumberValue",
-    "getNumberValue",
-    "fireTrigger",
-    "animationInstanceAdvance",
-    "componentGetWorldTransform",
-    "componentSetWorldTransform",
-    "componentSetLocalFromWorld",
-    "stateMachineInstanceBatchAdvance",
-    "stateMachineInstanceBatchAdvanceAndRender",
-};
+#define ORVO_NAME(name, Result, parameters) #name,
+const char* const kNames[] = {ORVO_NAMED_FUNCTIONS(ORVO_NAME)};
+#undef ORVO_NAME
 
 TEST(SymbolTable, PublishesExactlyTheNamedFunctions) {
     size_t count = 0;
@@ -67,6 +25,7 @@ TEST(SymbolTable, PublishesExactlyTheNamedFunctions) {
     }
     const std::set<std::string> expected(std::begin(kNames), std::end(kNames));
     EXPECT_EQ(published, expected);
+    EXPECT_EQ(count, 43u);
     for (const char* name : kNames) {
         EXPECT_NE(findSymbol(name), nullptr) << name;
     }

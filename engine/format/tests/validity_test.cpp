@@ -193,7 +193,8 @@ TEST(Validity, NodeDepthLimit) {
         }
         std::vector<uint8_t> bytes = writeFile(file);
         LoadError error = LoadError::none;
-        readFile(bytes.data(), bytes.size(), &error);
+        const bool loaded = readFile(bytes.data(), bytes.size(), &error) != nullptr;
+        EXPECT_EQ(loaded, depth <= kMaxNodeDepth) << "depth " << depth;
         EXPECT_STREQ(name(error), name(depth > kMaxNodeDepth ? LoadError::nodeTreeTooDeep : LoadError::none))
             << "depth " << depth;
     }

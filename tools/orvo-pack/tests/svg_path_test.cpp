@@ -65,8 +65,7 @@ class SvgPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SvgPathTest, Parses) {
     PathData path;
-    std::string error;
-    ASSERT_TRUE(parseSvgPath(GetParam().data, &path, &error)) << error;
+    ASSERT_EQ(parseSvgPath(GetParam().data, &path), "");
     EXPECT_EQ(show(path), GetParam().expected);
 }
 
@@ -100,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"M0 0 A10 10 0 1 0 10 10",
                  "M0,0 C-5.523,0 -10,4.477 -10,10 C-10,15.523 -5.523,20 0,20 C5.523,20 10,15.523 10,10"},
         PathCase{"M0 0 A10 5 90 0 1 0 20", "M0,0 C2.761,0 5,4.477 5,10 C5,15.523 2.761,20 0,20"},
-        PathCase{"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"}, PathCase{"M0 0 A5 5 0 0 1 0 0", "M0,0"}));
+        PathCase{"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"}, PathCase{"M0 0 A5 5 0 0 1 0 0", "M0,0"},
+        // One comma, with or without whitespace around it, between any two arguments.
+        PathCase{"M0,0 L1,1 , 2,2", "M0,0 L1,1 L2,2"},
+        PathCase{"M0 0 a10,10 0 0,1 20,0", "M0,0 C0,-5.523 4.477,-10 10,-10 C15.523,-10 20,-5.523 20,0"},
+        PathCase{" M0 0 z m1 1 ", "M0,0 Z M1,1"}));
 
 struct ErrorCase {
     const char* data;
@@ -119,12 +122,19 @@ TEST(SvgPath, Errors) {
         {"M 1e999 0", "number out of range at offset 2"},
         {"M0 0 L1 -", "expected a number at offset 8"},
         {"M0 0 L1 2 #", "unexpected character at offset 10"},
+        {"M2 2h20v20,h-20z", "a comma may only stand between two arguments at offset 10"},
+        {"M2 2,,22 2 22 22z", "a comma may only stand between two arguments at offset 5"},
+        {",M2 2L22 2 22 22z", "a comma may only stand between two arguments at offset 0"},
+        {"M0 0L1 1,", "a comma may only stand between two arguments at offset 8"},
+        {"M0 0L1 1 , ", "a comma may only stand between two arguments at offset 9"},
+        {"M0 0 A10 10 0 0,L5 5", "a comma may only stand between two arguments at offset 15"},
+        {"M0 0 A10 10 0 0 1,z", "a comma may only stand between two arguments at offset 17"},
+        {"M,0 0", "a comma may only stand between two arguments at offset 1"},
+        {"M0 0z,M1 1", "a comma may only stand between two arguments at offset 5"},
     };
     for (const ErrorCase& c : cases) {
         PathData path;
-        std::string error;
-        EXPECT_FALSE(parseSvgPath(c.data, &path, &error)) << c.data;
-        EXPECT_EQ(error, c.message) << c.data;
+        EXPECT_EQ(parseSvgPath(c.data, &path), c.message) << c.data;
     }
 }
 

@@ -91,23 +91,17 @@ void HeadlessApp::captureAfterFrame(int64_t frame, std::filesystem::path path) {
     _captures.emplace(frame, std::move(path));
 }
 
-bool HeadlessApp::writeShownTexture(const std::filesystem::path& path, std::string* error) const {
+std::string HeadlessApp::writeShownTexture(const std::filesystem::path& path) const {
     const LayerTree& layers = _binding.lastLayers();
     if (layers.textures.empty()) {
-        if (error != nullptr) {
-            *error = "no texture is shown";
-        }
-        return false;
+        return "no texture is shown";
     }
     const int64_t id = layers.textures.front().textureId;
     const textures::Texture* texture = textures::registry().find(id);
     if (texture == nullptr) {
-        if (error != nullptr) {
-            *error = "the shown texture " + std::to_string(id) + " does not exist";
-        }
-        return false;
+        return "the shown texture " + std::to_string(id) + " does not exist";
     }
-    return writePng(*texture, path, error);
+    return writePng(*texture, path);
 }
 
 void HeadlessApp::composite(const LayerTree& /*layers*/, const WindowMetrics& /*metrics*/) {
@@ -160,8 +154,7 @@ void HeadlessApp::step() {
 
     const auto [first, last] = _captures.equal_range(_frame);
     for (auto it = first; it != last; ++it) {
-        std::string error;
-        if (!writeShownTexture(it->second, &error)) {
+        if (std::string error = writeShownTexture(it->second); !error.empty()) {
             _captureErrors.push_back("frame " + std::to_string(_frame) + ": " + error);
         }
     }

@@ -60,9 +60,9 @@ public:
     void captureAfterFrame(int64_t frame, std::filesystem::path path);
     // Failed captures, one line each ("frame 12: ..."), in the order they happened.
     const std::vector<std::string>& captureErrors() const { return _captureErrors; }
-    // Writes the texture shown by the last frame's first texture layer. False with `error` when nothing
-    // is shown or the file cannot be written.
-    bool writeShownTexture(const std::filesystem::path& path, std::string* error) const;
+    // Writes the texture shown by the last frame's first texture layer. Returns why nothing was written
+    // (nothing is shown, or the file cannot be written), or an empty string.
+    [[nodiscard]] std::string writeShownTexture(const std::filesystem::path& path) const;
 
     void setFrameTimingListener(std::function<void(const FrameTiming&)> listener) {
         _timingListener = std::move(listener);

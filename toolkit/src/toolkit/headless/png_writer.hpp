@@ -10,8 +10,8 @@ struct Texture;
 
 namespace toolkit::headless {
 
-// Writes a premultiplied ARGB texture as an 8-bit RGBA PNG (colours un-premultiplied). False with
-// `error` set when the file cannot be written.
-bool writePng(const textures::Texture& texture, const std::filesystem::path& path, std::string* error);
+// Writes a premultiplied ARGB texture as an 8-bit RGBA PNG (colours un-premultiplied). Returns why the
+// file could not be written, or an empty string when it was.
+[[nodiscard]] std::string writePng(const textures::Texture& texture, const std::filesystem::path& path);
 
 } // namespace toolkit::headless

@@ -1,5 +1,7 @@
 #include "toolkit/headless/pointer_script.hpp"
 
+#include <cassert>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -53,7 +55,8 @@ std::optional<PointerPhase> phase(std::string_view s) {
 
 } // namespace
 
-std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text, std::string* error) {
+std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* parsed) {
+    assert(parsed != nullptr);
     std::vector<ScriptedPointer> events;
     Offset lastMousePosition;
     size_t lineNumber = 0;
@@ -71,10 +74,7 @@ std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view 
             continue;
         }
         auto refuse = [&](const std::string& why) {
-            if (error != nullptr) {
-                *error = "line " + std::to_string(lineNumber) + ": " + why;
-            }
-            return std::nullopt;
+            return "line " + std::to_string(lineNumber) + ": " + why;
         };
         const bool releaseOnly = f.size() == 2 && (f[1] == "up" || f[1] == "cancel");
         if ((f.size() < 4 && !releaseOnly) || f.size() > 6) {
@@ -127,7 +127,8 @@ std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view 
         }
         events.push_back(e);
     }
-    return events;
+    *parsed = std::move(events);
+    return {};
 }
 
 } // namespace toolkit::headless

@@ -22,7 +22,8 @@ struct ScriptedPointer {
 // Parses a pointer script: one event per line, "TIME PHASE X Y [mouse|touch [DEVICE]]", where TIME is
 // seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. "TIME up" and
 // "TIME cancel" without a position act on the mouse where the script last put it. Blank lines and text
-// after '#' are ignored. On error returns nullopt and sets `error` to "line N: reason".
-std::optional<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text, std::string* error);
+// after '#' are ignored. Returns "line N: reason" for the first bad line, leaving `events` unchanged, or
+// an empty string with `events` filled.
+[[nodiscard]] std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* events);
 
 } // namespace toolkit::headless

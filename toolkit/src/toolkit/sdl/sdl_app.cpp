@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -27,41 +28,50 @@ double nowSeconds() {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
+// Releases each SDL object with SDL's own function; unique_ptr calls it only for non-null pointers.
+struct SdlRelease {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+using SdlWindow = std::unique_ptr<SDL_Window, SdlRelease>;
+using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRelease>;
+using SdlTexture = std::unique_ptr<SDL_Texture, SdlRelease>;
+
+// SDL itself, shut down once everything made with it is gone.
+struct SdlLibrary {
+    SdlLibrary() = default;
+    SdlLibrary(const SdlLibrary&) = delete;
+    SdlLibrary& operator=(const SdlLibrary&) = delete;
+    ~SdlLibrary() {
+        if (initialised) {
+            SDL_Quit();
+        }
+    }
+    bool initialised = false;
+};
+
 } // namespace
 
-// Everything SDL: released in reverse order of creation, also when construction fails half-way.
+// Everything SDL, declared in order of creation so that members release it in reverse, also when
+// construction fails half-way.
 struct SdlApp::Native {
     struct Upload {
-        SDL_Texture* texture = nullptr;
+        SdlTexture texture;
         int width = 0;
         int height = 0;
     };
 
-    bool initialised = false;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SdlLibrary library;
+    SdlWindow window;
+    SdlRenderer renderer;
     Uint32 wakeEvent = 0;
     std::atomic<bool> wakePending{false};
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     bool blendChecked = false;
     std::map<int64_t, Upload> uploads;
     std::set<int64_t> frozen;
-
-    ~Native() {
-        for (auto& [id, upload] : uploads) {
-            SDL_DestroyTexture(upload.texture);
-        }
-        uploads.clear();
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        if (initialised) {
-            SDL_Quit();
-        }
-    }
 
     void wake() {
         if (!wakePending.exchange(true)) {
@@ -93,7 +103,7 @@ SdlApp::SdlApp(SdlConfig config)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         sdlFailure("cannot initialise SDL video");
     }
-    n.initialised = true;
+    n.library.initialised = true;
     n.wakeEvent = SDL_RegisterEvents(1);
     if (n.wakeEvent == static_cast<Uint32>(-1)) {
         sdlFailure("cannot register the wake event");
@@ -109,16 +119,16 @@ SdlApp::SdlApp(SdlConfig config)
     }
     const int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
-    n.window =
-        SDL_CreateWindow(_config.initialTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    n.window.reset(SDL_CreateWindow(_config.initialTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN));
     if (n.window == nullptr) {
         sdlFailure("cannot open a window");
     }
     const Uint32 vsync = _config.allowVsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    n.renderer.reset(SDL_CreateRenderer(n.window.get(), -1, SDL_RENDERER_ACCELERATED | vsync));
     if (n.renderer == nullptr) {
-        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+        n.renderer.reset(SDL_CreateRenderer(n.window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (n.renderer == nullptr) {
         sdlFailure("cannot create a renderer");
@@ -137,7 +147,7 @@ SdlApp::~SdlApp() {
 }
 
 SDL_Window* SdlApp::window() const {
-    return _native->window;
+    return _native->window.get();
 }
 
 void SdlApp::requestQuit() {
@@ -151,8 +161,8 @@ void SdlApp::updateMetrics() {
     int h = 0;
     int pw = 0;
     int ph = 0;
-    SDL_GetWindowSize(n.window, &w, &h);
-    if (SDL_GetRendererOutputSize(n.renderer, &pw, &ph) != 0) {
+    SDL_GetWindowSize(n.window.get(), &w, &h);
+    if (SDL_GetRendererOutputSize(n.renderer.get(), &pw, &ph) != 0) {
         pw = w;
         ph = h;
     }
@@ -161,7 +171,7 @@ void SdlApp::updateMetrics() {
     _binding.setMetrics(WindowMetrics{Size{double(std::max(w, 0)), double(std::max(h, 0))}, ratio});
 
     SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(n.window);
+    const int display = SDL_GetWindowDisplayIndex(n.window.get());
     _refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                        ? mode.refresh_rate
                        : 60.0;
@@ -170,7 +180,7 @@ void SdlApp::updateMetrics() {
 void SdlApp::detectPacing() {
     Native& n = *_native;
     SDL_RendererInfo info;
-    if (!_config.allowVsync || SDL_GetRendererInfo(n.renderer, &info) != 0 ||
+    if (!_config.allowVsync || SDL_GetRendererInfo(n.renderer.get(), &info) != 0 ||
         (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) {
         _pacing = FramePacing::timer;
         return;
@@ -179,9 +189,9 @@ void SdlApp::detectPacing() {
     std::vector<double> intervals;
     double last = 0.0;
     for (int i = 0; i < 9; ++i) {
-        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(n.renderer);
-        SDL_RenderPresent(n.renderer);
+        SDL_SetRenderDrawColor(n.renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(n.renderer.get());
+        SDL_RenderPresent(n.renderer.get());
         const double now = nowSeconds();
         if (i > 0) {
             intervals.push_back(now - last);
@@ -192,7 +202,7 @@ void SdlApp::detectPacing() {
 }
 
 void SdlApp::toggleFullscreen() {
-    SDL_Window* window = _native->window;
+    SDL_Window* window = _native->window.get();
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     updateMetrics();
@@ -237,7 +247,7 @@ void SdlApp::handleEvent(const void* raw) {
     }
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(_native->window, &w, &h);
+    SDL_GetWindowSize(_native->window.get(), &w, &h);
     if (const std::optional<PointerData> data = translatePointerEvent(e, WindowGeometry{w, h})) {
         _binding.handlePointer(*data);
     }
@@ -292,7 +302,7 @@ int SdlApp::run(WidgetPtr root) {
 }
 
 void SdlApp::setTitle(const std::string& title) {
-    SDL_SetWindowTitle(_native->window, title.c_str());
+    SDL_SetWindowTitle(_native->window.get(), title.c_str());
 }
 
 void SdlApp::textureFrameReady(const textures::Texture& texture) {
@@ -302,20 +312,17 @@ void SdlApp::textureFrameReady(const textures::Texture& texture) {
     }
     Native::Upload& upload = n.uploads[texture.id];
     if (upload.texture == nullptr || upload.width != texture.width || upload.height != texture.height) {
-        if (upload.texture != nullptr) {
-            SDL_DestroyTexture(upload.texture);
-        }
-        upload.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           texture.width, texture.height);
+        upload.texture.reset(SDL_CreateTexture(n.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, texture.width, texture.height));
         upload.width = texture.width;
         upload.height = texture.height;
         if (upload.texture == nullptr) {
             n.uploads.erase(texture.id);
             return;
         }
-        n.chooseBlend(upload.texture);
+        n.chooseBlend(upload.texture.get());
     }
-    if (SDL_UpdateTexture(upload.texture, nullptr, texture.pixels.data(), texture.stride) == 0) {
+    if (SDL_UpdateTexture(upload.texture.get(), nullptr, texture.pixels.data(), texture.stride) == 0) {
         ++_stats.texturesUploaded;
     }
 }
@@ -325,7 +332,6 @@ void SdlApp::composite(const LayerTree& layers, const WindowMetrics& metrics) {
     // Forget uploads of textures the host has removed.
     for (auto it = n.uploads.begin(); it != n.uploads.end();) {
         if (textures::registry().find(it->first) == nullptr) {
-            SDL_DestroyTexture(it->second.texture);
             it = n.uploads.erase(it);
         } else {
             ++it;
@@ -333,8 +339,8 @@ void SdlApp::composite(const LayerTree& layers, const WindowMetrics& metrics) {
     }
     n.frozen.clear();
     const uint32_t c = layers.clearColor;
-    SDL_SetRenderDrawColor(n.renderer, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
-    SDL_RenderClear(n.renderer);
+    SDL_SetRenderDrawColor(n.renderer.get(), (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255);
+    SDL_RenderClear(n.renderer.get());
     const auto ratio = static_cast<float>(metrics.devicePixelRatio);
     for (const TextureLayer& layer : layers.textures) {
         if (layer.freeze) {
@@ -344,15 +350,15 @@ void SdlApp::composite(const LayerTree& layers, const WindowMetrics& metrics) {
         if (it == n.uploads.end()) {
             continue; // never flushed: nothing to show yet
         }
-        SDL_SetTextureScaleMode(it->second.texture, layer.filterQuality == FilterQuality::none
-                                                        ? SDL_ScaleModeNearest
-                                                        : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(it->second.texture.get(), layer.filterQuality == FilterQuality::none
+                                                              ? SDL_ScaleModeNearest
+                                                              : SDL_ScaleModeLinear);
         const SDL_FRect dst{
             static_cast<float>(layer.rect.left) * ratio, static_cast<float>(layer.rect.top) * ratio,
             static_cast<float>(layer.rect.width) * ratio, static_cast<float>(layer.rect.height) * ratio};
-        SDL_RenderCopyF(n.renderer, it->second.texture, nullptr, &dst);
+        SDL_RenderCopyF(n.renderer.get(), it->second.texture.get(), nullptr, &dst);
     }
-    SDL_RenderPresent(n.renderer);
+    SDL_RenderPresent(n.renderer.get());
     ++_stats.framesPresented;
     if (_presentListener) {
         _presentListener(_stats.framesPresented);
