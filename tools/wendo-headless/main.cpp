@@ -381,7 +381,9 @@ public:
     }
 
     void afterFrame(toolkit::headless::HeadlessApp& app, int64_t frame) {
-        const bool shown = !app.binding().lastLayers().textures.empty();
+        // Texture ids start at 1; a layer whose texture has not been made yet shows none.
+        const auto& layers = app.binding().lastLayers().textures;
+        const bool shown = !layers.empty() && layers.front().textureId > 0;
         for (auto it = _pending.begin(); it != _pending.end();) {
             if (it->frame > frame || !shown) {
                 ++it;
