@@ -24,6 +24,10 @@ public:
     double endLine() const { return position().y + _fenceHeight / 3.0; }
 
 private:
+    // The height is measured before the base takes the artboard.
+    Ending(double fenceHeight, std::unique_ptr<kestro::Artboard>&& artboard,
+           std::unique_ptr<kestro::StateMachine>&& stateMachine, const Vec2D& position, Scene& scene);
+
     double _fenceHeight = 0.0;
     double _endTime = 0.0;
 };

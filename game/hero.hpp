@@ -6,6 +6,7 @@
 // bar follows his helmet with a little lag. The scene advances him among the characters every frame and
 // forwards the joystick's pointer events to him; he is in neither tree nor the scene's object set.
 
+#include "aabb_tree.hpp"
 #include "dynamic_scene_object.hpp"
 #include "game_random.hpp"
 #include "projectile.hpp"
@@ -106,6 +107,7 @@ private:
     bool _handleContact(SceneObject& object, const AABB& heroBox);
     void _fire(double seconds);
     void _advanceProjectiles(double seconds);
+    double _rayTest(const RaySegment& segment, SceneObject& object);
     void _popHead(const ZombieSceneObject& zombie);
     void _die();
     void _addShotWord(HeroWeapon weapon, const Mat2D& muzzle);
@@ -143,6 +145,9 @@ private:
     toolkit::Stopwatch _headStopwatch;
     int _kills = 0;
     std::vector<OverlayEffect> _overlayEffects;
+    // What the current shot's ray test met; kept between shots so that stepping allocates nothing.
+    std::vector<SceneObject*> _hits;
+    bool _rayStopsAtFirstHit = false;
 };
 
 } // namespace wendo

@@ -1,6 +1,11 @@
 #include "main.hpp"
 
+#include "game_events.hpp"
+#include "projectile.hpp"
+#include "scene.hpp"
+
 #include <cmath>
+#include <cstdio>
 
 namespace wendo {
 
@@ -20,11 +25,15 @@ WendoPainter::WendoPainter()
 WendoPainter::~WendoPainter() = default;
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
+    // Without its menu the game still starts a level on a press; the line tells a broken install why
+    // the window stays black.
     if (!result.ok()) {
+        std::fprintf(stderr, "%s: cannot be read (%s)\n", introAsset, result.error->c_str());
         return;
     }
     _introFile = kestro::decodeFFIOrvoFile(result.bytes);
     if (!_introFile) {
+        std::fprintf(stderr, "%s: is not an animation file the engine can load\n", introAsset);
         return;
     }
     _screenArtboard = _introFile->artboard("Screen");
@@ -43,8 +52,9 @@ bool WendoPainter::paint(toolkit::Size size, double seconds) {
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
         _drawMenu(renderer, size, seconds);
+    } else if (_levelScene) {
+        _levelScene->draw(renderer, seconds, size);
     }
-    // The level is drawn here once levels exist; until then the scene state shows nothing.
     _drawOverlay(renderer, size);
     return true;
 }
@@ -56,6 +66,7 @@ void WendoPainter::_advanceFade(double seconds) {
         if (_opacity <= 0.0) {
             _opacity = 0.0;
             _fade = WendoFade::complete;
+            _fadeInComplete();
         }
         break;
     case WendoFade::fadeOut:
@@ -70,13 +81,55 @@ void WendoPainter::_advanceFade(double seconds) {
         if (_gameState == WendoGameState::mainMenu && _startRequested) {
             _fade = WendoFade::fadeOut;
             _startRequested = false;
+        } else if (_gameState == WendoGameState::scene && _levelScene && _levelScene->isOver()) {
+            _fade = WendoFade::fadeOut;
+            GameEvent event;
+            event.kind = GameEventKind::over;
+            emitGameEvent(event);
         }
         break;
     }
 }
 
+void WendoPainter::_fadeInComplete() {
+    if (_gameState == WendoGameState::scene) {
+        if (_levelScene) {
+            _levelScene->start();
+        }
+        return;
+    }
+    GameEvent event;
+    event.kind = GameEventKind::menu;
+    emitGameEvent(event);
+}
+
 void WendoPainter::_fadeOutComplete() {
-    // The hand-off to a level starts here once levels exist: until then the view stays black.
+    if (_gameState == WendoGameState::mainMenu) {
+        _loading = true;
+        std::weak_ptr<WendoPainter*> self = _self;
+        Scene::load([self](std::unique_ptr<Scene> scene) {
+            if (auto painter = self.lock()) {
+                (*painter)->_receiveLevel(std::move(scene));
+            }
+        });
+        return;
+    }
+    if (_levelScene) {
+        _levelScene->dispose();
+    }
+    _levelScene.reset();
+    _gameState = WendoGameState::mainMenu;
+    _fade = WendoFade::fadeIn;
+}
+
+// A load that yields nothing fades back into the menu instead of into an empty level with no way out.
+void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
+    _loading = false;
+    if (scene) {
+        _levelScene = std::move(scene);
+        _gameState = WendoGameState::scene;
+    }
+    _fade = WendoFade::fadeIn;
 }
 
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
@@ -124,24 +177,34 @@ void WendoPainter::_drawOverlay(kestro::Renderer& renderer, toolkit::Size size) 
     renderer.drawPath(*_overlayPath, *_overlayPaint);
 }
 
-void WendoPainter::onPointerDown(const toolkit::PointerEvent& /*event*/) {
+void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
     if (_fade == WendoFade::complete && _gameState == WendoGameState::mainMenu && !_startRequested) {
+        if (_loading) {
+            return;
+        }
         if (_buttonMachine) {
             if (auto pressed = _buttonMachine->trigger("Pressed")) {
                 pressed->fire();
             }
         }
         _startRequested = true;
+        return;
     }
-    // Presses the menu does not take go to the level once levels exist.
+    if (_levelScene) {
+        _levelScene->onPointerDown(event);
+    }
 }
 
-void WendoPainter::onPointerMove(const toolkit::PointerEvent& /*event*/) {
-    // Moves reach the level once levels exist; the menu ignores them.
+void WendoPainter::onPointerMove(const toolkit::PointerEvent& event) {
+    if (_levelScene) {
+        _levelScene->onPointerMove(event);
+    }
 }
 
-void WendoPainter::onPointerUp(const toolkit::PointerEvent& /*event*/) {
-    // Releases reach the level once levels exist; the menu ignores them.
+void WendoPainter::onPointerUp(const toolkit::PointerEvent& event) {
+    if (_levelScene) {
+        _levelScene->onPointerUp(event);
+    }
 }
 
 namespace {
@@ -152,6 +215,13 @@ public:
     MyHomePageState()
         : renderTexture(kestro::Kestro::instance().makeRenderTexture()),
           painter(std::make_unique<WendoPainter>()) {}
+
+    // The end of the run: the painter releases its menu and any level, and the machine-gun paint that
+    // every level shares goes last, so that nothing stays alive in the engine.
+    ~MyHomePageState() override {
+        painter.reset();
+        MachineGunProjectile::releaseSharedPaint();
+    }
 
     toolkit::WidgetPtr build(toolkit::BuildContext& /*context*/) override {
         WendoPainter* target = painter.get();

@@ -11,6 +11,8 @@
 
 namespace wendo {
 
+class Scene;
+
 enum class WendoGameState { mainMenu, scene };
 
 // fadeIn makes the black overlay lighter until it vanishes; fadeOut darker until it is opaque.
@@ -42,12 +44,18 @@ public:
     WendoFade fade() const { return _fade; }
     bool startRequested() const { return _startRequested; }
     bool hasIntroFile() const { return _introFile != nullptr; }
+    // The running level, if any.
+    Scene* levelScene() const { return _levelScene.get(); }
+    // A level load has been started and has not completed yet.
+    bool loading() const { return _loading; }
     toolkit::Size overlaySize() const { return _overlaySize; }
 
 private:
     void _receiveIntro(const toolkit::AssetResult& result);
     void _advanceFade(double seconds);
+    void _fadeInComplete();
     void _fadeOutComplete();
+    void _receiveLevel(std::unique_ptr<Scene> scene);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
 
@@ -61,10 +69,13 @@ private:
     std::unique_ptr<kestro::Artboard> _buttonArtboard;
     std::unique_ptr<kestro::StateMachine> _buttonMachine;
     std::unique_ptr<kestro::StateMachine> _screenMachine;
+    std::unique_ptr<Scene> _levelScene;
     toolkit::Size _overlaySize{0.0, 0.0};
     std::unique_ptr<kestro::RenderPath> _overlayPath;
     std::unique_ptr<kestro::RenderPaint> _overlayPaint;
     bool _startRequested = false;
+    // Presses do not start a second load while one runs: its level would never be disposed.
+    bool _loading = false;
     // An asset reply that arrives after the painter is gone finds this expired.
     std::shared_ptr<WendoPainter*> _self;
 };

@@ -4,7 +4,9 @@
 // (0 rail gun, 1 machine gun). A taken pickup stays where it is; its animation shows that it is gone.
 
 #include "dynamic_scene_object.hpp"
+#include "game_random.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace wendo {
@@ -21,7 +23,12 @@ public:
     int bulletType() const { return _bulletType; }
     bool picked() const { return _picked; }
 
+    // The pickup unit's generator (random bullet types).
+    static GameRandom& random();
+
 private:
+    // Looked up once: the pick-up is played through it.
+    std::unique_ptr<kestro::NumberInput> _pickInput;
     int _bulletType = 0;
     bool _picked = false;
 };

@@ -10,12 +10,14 @@
 #include "aabb_tree.hpp"
 #include "beggining.hpp"
 #include "ending.hpp"
+#include "game_events.hpp"
 #include "game_random.hpp"
 #include "hero.hpp"
 #include "math/mat2d.hpp"
 #include "math/vec2d.hpp"
 #include "orvo_kestro.hpp"
 #include "scenery.hpp"
+#include "static_scene_object.hpp"
 #include "toolkit/geometry.hpp"
 #include "toolkit/pointer_event.hpp"
 
@@ -143,18 +145,55 @@ public:
     Mat2D joystickInverse;
     Mat2D joystickTransform;
 
+    // The inputs of the private constructor, gathered by load(); nothing else can make a Scene of one.
+    struct Assembly;
+
     Hero& hero() const { return *_character; }
+    // What the assembly added, by kind.
+    const LevelCounts& levelCounts() const { return _counts; }
 
 private:
     friend struct SceneTestAccess;
-    struct Assembly; // the inputs of the private constructor, gathered by load()
+    friend struct SceneLoader;
 
     // The private constructor: fills the record, makes the hero and lays out the whole level.
     explicit Scene(Assembly& assembly);
     void _register(std::unique_ptr<SceneObject> object);
     AABBTree<SceneObject>& _treeFor(SceneClassification classification);
 
+    // Layout steps of the assembly.
+    void _layRoad(Assembly& assembly, GameRandom& local);
+    void _addPickup(kestro::File& bulletsFile, const Vec2D& position, std::optional<int> bulletType);
+    std::unique_ptr<kestro::Artboard> _pickupArtboard(kestro::File& bulletsFile,
+                                                      std::unique_ptr<kestro::StateMachine>& machine);
+
+    // Frame steps.
+    struct CameraTarget {
+        Vec2D lookAhead{0.0, 0.0};
+        double zoom = 0.0;
+        double rate = 0.0;
+    };
+    CameraTarget _cameraTarget(double seconds, double height);
+    void _placeCamera(double seconds, toolkit::Size size, const CameraTarget& target);
+    void _gatherVisible(const AABB& visible);
+    void _advanceVisible(double seconds);
+    void _drawShadows(kestro::Renderer& renderer);
+    void _drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
+                       SceneClassification layer);
+
+    LevelCounts _counts{};
     bool _disposed = false;
+
+    // The frame's lists, kept between frames so that a steady frame allocates nothing.
+    std::vector<StaticSceneObject*> _grounds;
+    std::vector<StaticSceneObject*> _shadows;
+    std::vector<DynamicSceneObject*> _characters;
+    std::vector<DynamicSceneObject*> _fallen;
+    std::vector<DynamicSceneObject*> _flyers;
+    std::vector<DynamicSceneObject*> _finished;
+    std::vector<kestro::StateMachine*> _drawMachines;
+    std::vector<kestro::StateMachine*> _overlayMachines;
+    std::vector<kestro::StateMachine*> _sceneryMachines;
 };
 
 } // namespace wendo

@@ -1,1 +1,255 @@
+// The level's frame: the camera follows the hero, what overlaps the visible box is advanced, finished
+// objects are removed, and the world is drawn in layers (ground, fallen zombies and characters, shadows,
+// shots, treetops, clouds, flyers and overlays, and the joystick in screen space).
+
 #include "scene.hpp"
+
+#include "parallax_camera.hpp"
+#include "zombie.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+namespace wendo {
+
+namespace {
+
+// The zoom while walking and firing: the double just below 0.9.
+const double walkingZoom = std::nextafter(0.9, 0.0);
+
+template <typename T>
+void sortByY(std::vector<T*>& list) {
+    std::sort(list.begin(), list.end(),
+              [](const T* a, const T* b) { return a->position().y < b->position().y; });
+}
+
+void setInput(kestro::BooleanInput* input, bool value) {
+    if (input != nullptr) {
+        input->setValue(value);
+    }
+}
+
+bool isFallenZombie(DynamicSceneObject& object) {
+    auto* zombie = dynamic_cast<ZombieSceneObject*>(&object);
+    return zombie != nullptr && zombie->dead();
+}
+
+} // namespace
+
+Scene::CameraTarget Scene::_cameraTarget(double seconds, double height) {
+    const Vec2D ahead(0.0, height / 3.9);
+    if (!started) {
+        return {Vec2D(0.0, 0.0), 0.7, 0.3};
+    }
+    Hero& hero = *_character;
+    CameraTarget target;
+    switch (hero.state()) {
+    case HeroState::idle:
+        idleTime += seconds;
+        if (idleTime > 3.0) {
+            hero.showBubble();
+        }
+        target = idleTime > 2.0 ? CameraTarget{Vec2D(0.0, 0.0), 1.9, 0.3} : CameraTarget{ahead, 0.7, 4.0};
+        setInput(shootingOnInput.get(), false);
+        setInput(arrowOnInput.get(), false);
+        break;
+    case HeroState::aiming:
+        target = {ahead, 0.75, 3.0};
+        setInput(shootingOnInput.get(), false);
+        setInput(arrowOnInput.get(), false);
+        idleTime = 0.0;
+        hero.hideBubble();
+        break;
+    case HeroState::firing:
+        target = {ahead, 0.83, 3.0};
+        setInput(shootingOnInput.get(), true);
+        setInput(arrowOnInput.get(), false);
+        idleTime = 0.0;
+        break;
+    case HeroState::walkingAndFiring:
+        target = {ahead, walkingZoom, 3.0};
+        setInput(shootingOnInput.get(), true);
+        setInput(arrowOnInput.get(), true);
+        idleTime = 0.0;
+        break;
+    case HeroState::dead:
+        target = {Vec2D(0.0, 0.0), 2.2, 0.3};
+        setInput(shootingOnInput.get(), false);
+        setInput(arrowOnInput.get(), false);
+        break;
+    }
+    return target;
+}
+
+// Zoom, camera centre, shake, look-ahead and the view transform with its inverse.
+void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget& target) {
+    const double zoom = cameraZoom + (target.zoom - cameraZoom) * std::min(1.0, seconds * target.rate);
+    setCamera(_character->position() + cameraOffset, zoom);
+
+    const double shakenX = cameraPosition.x + random().nextDouble() * shake * 35.0;
+    const double shakenY = cameraPosition.y;
+    shake += (0.0 - shake) * std::min(1.0, seconds * 5.0);
+
+    cameraOffset = cameraOffset + (target.lookAhead - cameraOffset) * std::min(seconds, 1.0);
+
+    viewTransform = Mat2D::fromScale(cameraZoom, cameraZoom);
+    viewTransform[4] = static_cast<float>(-shakenX * cameraZoom + size.width / 2.0);
+    viewTransform[5] = static_cast<float>(-shakenY * cameraZoom + size.height / 2.0);
+    Mat2D::invert(inverseViewTransform, viewTransform);
+}
+
+void Scene::_gatherVisible(const AABB& visible) {
+    _grounds.clear();
+    _shadows.clear();
+    staticTree.query(visible, [this](int, SceneObject* object) {
+        switch (object->classification()) {
+        case SceneClassification::ground:
+            _grounds.push_back(static_cast<StaticSceneObject*>(object));
+            break;
+        case SceneClassification::shadow:
+            _shadows.push_back(static_cast<StaticSceneObject*>(object));
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    _characters.clear();
+    _characters.push_back(_character.get());
+    _fallen.clear();
+    _flyers.clear();
+    dynamicTree.query(visible, [this](int, SceneObject* object) {
+        auto* dynamic = static_cast<DynamicSceneObject*>(object);
+        if (object->classification() == SceneClassification::sky) {
+            _flyers.push_back(dynamic);
+        } else if (object->classification() == SceneClassification::character) {
+            (isFallenZombie(*dynamic) ? _fallen : _characters).push_back(dynamic);
+        }
+        return true;
+    });
+    sortByY(_grounds);
+    sortByY(_characters);
+    sortByY(_fallen);
+    sortByY(_flyers);
+}
+
+// The three passes; what asks to leave is removed only after all of them.
+void Scene::_advanceVisible(double seconds) {
+    _drawMachines.clear();
+    _overlayMachines.clear();
+    _finished.clear();
+    for (DynamicSceneObject* object : _fallen) {
+        if (object->advance(seconds)) {
+            _drawMachines.push_back(&object->stateMachine());
+        } else {
+            _finished.push_back(object);
+        }
+    }
+    for (DynamicSceneObject* object : _characters) {
+        if (object->advance(seconds)) {
+            if (object->doesDraw()) {
+                _drawMachines.push_back(&object->stateMachine());
+            }
+        } else if (object != _character.get()) {
+            _finished.push_back(object);
+        }
+    }
+    _character->addBatchMachines(_overlayMachines);
+    for (DynamicSceneObject* object : _flyers) {
+        if (object->advance(seconds)) {
+            _overlayMachines.push_back(&object->stateMachine());
+        } else {
+            _finished.push_back(object);
+        }
+    }
+    for (DynamicSceneObject* object : _finished) {
+        remove(*object);
+    }
+}
+
+void Scene::_drawShadows(kestro::Renderer& renderer) {
+    if (shadowPath) {
+        shadowPath->dispose();
+    }
+    shadowPath = kestro::Renderer::makePath(true);
+    for (StaticSceneObject* shadow : _shadows) {
+        shadow->artboard().addToRenderPath(*shadowPath,
+                                           Mat2D::fromTranslate(shadow->position().x, shadow->position().y));
+    }
+    renderer.drawPath(*shadowPath, *shadowPaint);
+}
+
+void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
+                          SceneClassification layer) {
+    const ParallaxCamera camera =
+        ParallaxCamera::fromViewTransform(Vec2D(size.width, size.height), viewTransform, factors);
+    renderer.save();
+    renderer.transform(camera.transform());
+    staticTree.query(camera.bounds(), [&renderer, layer](int, SceneObject* object) {
+        if (object->classification() == layer) {
+            object->draw(renderer);
+        }
+        return true;
+    });
+    renderer.restore();
+}
+
+void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size) {
+    assert(_character && "draw: the level has no hero");
+    viewSize = size;
+    if (road1Breeze) {
+        road1Breeze->advance(seconds);
+    }
+    if (road2Breeze) {
+        road2Breeze->advance(seconds);
+    }
+    _placeCamera(seconds, size, _cameraTarget(seconds, size.height));
+    const std::array<Vec2D, 4> corners = {Vec2D(0.0, 0.0), Vec2D(size.width, 0.0),
+                                          Vec2D(size.width, size.height), Vec2D(0.0, size.height)};
+    const AABB visible = AABB::fromPoints(corners, inverseViewTransform);
+
+    renderer.save();
+    renderer.transform(viewTransform);
+    _gatherVisible(visible);
+    for (StaticSceneObject* ground : _grounds) {
+        ground->draw(renderer);
+    }
+    _sceneryMachines.clear();
+    if (joystickMachine != nullptr) {
+        _sceneryMachines.push_back(joystickMachine);
+    }
+    for (auto& machine : treeMachines) {
+        _sceneryMachines.push_back(machine.get());
+    }
+    for (auto& machine : cloudMachines) {
+        _sceneryMachines.push_back(machine.get());
+    }
+    if (bushMachine) {
+        _sceneryMachines.push_back(bushMachine.get());
+    }
+    _advanceVisible(seconds);
+    kestro::batchAdvanceAndRenderFFI(_drawMachines, seconds, renderer);
+    kestro::batchAdvanceFFI(_sceneryMachines, seconds);
+    _drawShadows(renderer);
+    _character->drawProjectiles(renderer);
+    renderer.restore();
+
+    _drawParallax(renderer, size, Vec2D(1.05, 1.15), SceneClassification::parallax);
+    _drawParallax(renderer, size, Vec2D(1.3, 1.3), SceneClassification::highParallax);
+
+    renderer.save();
+    renderer.transform(viewTransform);
+    kestro::batchAdvanceAndRenderFFI(_overlayMachines, seconds, renderer);
+    renderer.restore();
+
+    if (!_character->dead() && joystickArtboard != nullptr) {
+        renderer.save();
+        renderer.transform(joystickTransform);
+        joystickArtboard->draw(renderer);
+        renderer.restore();
+    }
+}
+
+} // namespace wendo

@@ -30,9 +30,12 @@ public:
     static std::unique_ptr<ZombieSceneObject> make(kestro::File& file, const Vec2D& area, Scene& scene,
                                                    double top);
 
+    // `name` is the artboard's, for the report of a missing input. A zombie whose machine lacks one of
+    // the required inputs ("Pose", "Hit", "IsDeath", "Death_2", "Bullet_1" to "Bullet_3") is reported
+    // once and stays inert: it neither moves nor takes damage.
     ZombieSceneObject(std::unique_ptr<kestro::Artboard> artboard,
-                      std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position,
-                      Scene& scene);
+                      std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position, Scene& scene,
+                      std::string_view name = "zombie");
 
     // Always true: a zombie stays in the world, dead or alive.
     bool advance(double seconds) override;
@@ -45,6 +48,8 @@ public:
     double homeX() const { return _homeX; }
     double wanderTime() const { return _wanderTime; }
     int bulletIndex() const { return _bulletIndex; }
+    // Whether every required input was found.
+    bool complete() const { return _complete; }
     kestro::TriggerInput* hitLeftTrigger() const { return _hitLeftTrigger.get(); }
     kestro::TriggerInput* hitRightTrigger() const { return _hitRightTrigger.get(); }
 
@@ -64,6 +69,7 @@ private:
     double _homeX = 0.0;
     bool _fast = false;
     bool _dead = false;
+    bool _complete = false;
 };
 
 // A severed head: flies straight on, spinning, and grows (towards the camera) until it is removed.
@@ -79,6 +85,10 @@ public:
 
     double scale() const { return _scale; }
     const Vec2D& velocity() const { return _velocity; }
+    double rot2DSpeed() const { return _rot2DSpeed; }
+    double rot3DSpeed() const { return _rot3DSpeed; }
+    // Whether "numRot2D" and "numRot3D" were found; an incomplete head asks to be removed at once.
+    bool complete() const { return _rot2DInput && _rot3DInput; }
 
 private:
     double _scale = 1.0;
@@ -86,7 +96,7 @@ private:
     std::unique_ptr<kestro::NumberInput> _rot3DInput;
     double _rot2DSpeed = 0.0;
     double _rot3DSpeed = 0.0;
-    Vec2D _velocity;
+    Vec2D _velocity{0.0, 0.0};
 };
 
 // A severed arm or leg: thrown up, spins, lands, rests for two seconds and is removed. Drawn in the
@@ -111,6 +121,9 @@ public:
     bool landed() const { return _landed; }
     double restTime() const { return _restTime; }
     const Vec2D& groundPosition() const { return _groundPosition; }
+    const Vec2D& velocity() const { return _velocity; }
+    // Whether "numAmount" and "End" were found; an incomplete arm asks to be removed at once.
+    bool complete() const { return _amountInput && _endTrigger; }
 
 private:
     std::unique_ptr<kestro::NumberInput> _amountInput;
@@ -118,8 +131,8 @@ private:
     double _spinSpeed = 0.0;
     double _altitude = 0.0;
     double _verticalSpeed = 6.0;
-    Vec2D _velocity;
-    Vec2D _groundPosition;
+    Vec2D _velocity{0.0, 0.0};
+    Vec2D _groundPosition{0.0, 0.0};
     double _scale = 1.0;
     bool _landed = false;
     double _restTime = 0.0;
@@ -127,5 +140,11 @@ private:
 
 // The zombie unit's generator, shared by every head and arm.
 GameRandom& zombiePartsRandom();
+
+// Take the artboard `name` ("Head"; "Arm", "Leg" or "Leg bone") from `file`, make the piece at
+// `position` and add it to `scene`. A missing artboard gives nullptr; an artboard without a state
+// machine, or a piece without its required inputs, is reported once and gives nullptr as well.
+HeadSceneObject* spawnHead(Scene& scene, kestro::File& file, const Vec2D& position);
+ArmSceneObject* spawnLimb(Scene& scene, kestro::File& file, std::string_view name, const Vec2D& position);
 
 } // namespace wendo

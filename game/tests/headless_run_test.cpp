@@ -86,14 +86,17 @@ TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
         std::string(WENDO_HEADLESS) + " --size 640x360 --seconds 3.5" + " --script " +
         (dir / "press.txt").string() + " --shot 0.0167:" + (dir / "start.png").string() +
         " --shot 1.8:" + (dir / "menu.png").string() + " --shot 2.6:" + (dir / "fading.png").string() +
-        " --shot 3.45:" + (dir / "end.png").string() + " --live";
+        " --shot 3.25:" + (dir / "end.png").string() + " --shot 0:" + (dir / "first.png").string() +
+        " --live";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const auto start = readPng(dir / "start.png");
     const auto menu = readPng(dir / "menu.png");
     const auto fading = readPng(dir / "fading.png");
     const auto end = readPng(dir / "end.png");
-    ASSERT_TRUE(start && menu && fading && end);
+    const auto first = readPng(dir / "first.png"); // a shot before the first drawn frame writes that frame
+    ASSERT_TRUE(start && menu && fading && end && first);
+    EXPECT_EQ(first->pixels, start->pixels);
     EXPECT_EQ(menu->width, 640u);
     EXPECT_EQ(menu->height, 360u);
 
@@ -105,6 +108,111 @@ TEST(HeadlessRun, TheMenuFadesInAndAPressFadesItOut) {
     EXPECT_LT(half.black, 0.5) << "mid-fade the picture is darkened, not black";
     EXPECT_LT(half.brightness, 0.8 * shown.brightness) << "the press should have started the fade-out";
     EXPECT_GT(summarise(*end).black, 0.99);
+    std::filesystem::remove_all(dir);
+}
+
+struct Event {
+    double seconds = 0;
+    std::string kind;
+    std::string rest;
+};
+
+struct EventRun {
+    std::vector<Event> events;
+    std::string live;
+};
+
+// Runs wendo-headless with --events and --live and splits what it printed.
+EventRun runEvents(const std::string& arguments) {
+    const std::string command = std::string(WENDO_HEADLESS) + " --events --live " + arguments;
+    EventRun run;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return run;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        if (text.rfind("live ", 0) == 0) {
+            run.live = text;
+            continue;
+        }
+        Event event;
+        const size_t space = text.find(' ');
+        event.seconds = std::stod(text.substr(0, space));
+        const size_t kindEnd = text.find(' ', space + 1);
+        event.kind =
+            text.substr(space + 1, kindEnd == std::string::npos ? std::string::npos : kindEnd - space - 1);
+        event.rest = kindEnd == std::string::npos ? "" : text.substr(kindEnd + 1);
+        run.events.push_back(event);
+    }
+    EXPECT_EQ(pclose(out), 0) << command;
+    return run;
+}
+
+const Event* firstOf(const EventRun& run, const std::string& kind) {
+    for (const Event& event : run.events) {
+        if (event.kind == kind) {
+            return &event;
+        }
+    }
+    return nullptr;
+}
+
+constexpr const char* noLive = "live files=0 artboards=0 machines=0 paths=0 paints=0";
+
+// A fixed seed and script: start a level, walk down the road, take a weapon, fire, kill, die and return
+// to the menu; then the same run with a press 1.5 s after the death, which ends the level at once.
+TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wendo-headless-level-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string walk = "2.0 down 160 150\n2.1 up\n5.0 down 160 40\n5.1 move 160 180\n";
+    std::ofstream(dir / "walk.txt") << walk;
+    const std::string common = " --seed 1 --size 320x180 --script ";
+    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 24");
+    EXPECT_EQ(played.live, noLive);
+    std::vector<std::string> order;
+    for (const Event& event : played.events) {
+        if (event.kind != "kill" && event.kind != "piece" && event.kind != "head" &&
+            event.kind != "contact" && event.kind != "pickup") {
+            order.push_back(event.kind);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "load", "level", "start", "death", "over", "disposed",
+                                               "menu"}));
+    const Event* level = firstOf(played, "level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->rest.find("roads=10 shadows=10 "), std::string::npos) << level->rest;
+    EXPECT_NE(level->rest.find(" load_ms="), std::string::npos);
+    const Event* pickup = firstOf(played, "pickup");
+    const Event* kill = firstOf(played, "kill");
+    const Event* death = firstOf(played, "death");
+    const Event* over = firstOf(played, "over");
+    ASSERT_TRUE(pickup && kill && death && over);
+    EXPECT_LT(pickup->seconds, kill->seconds);
+    EXPECT_NE(kill->rest.find("kills=1 weapon="), std::string::npos) << kill->rest;
+    EXPECT_NE(kill->rest.find(" x1\""), std::string::npos) << kill->rest;
+    // Without input the level ends once the hero has been dead for more than 10 s.
+    EXPECT_GT(over->seconds - death->seconds, 10.0);
+    EXPECT_LT(over->seconds - death->seconds, 10.05);
+
+    // The same seed and script replay the same run; a press 1.5 s after the death ends the level.
+    char press[96];
+    std::snprintf(press, sizeof press, "%.3f up\n%.3f down 100 100\n", death->seconds + 1.4,
+                  death->seconds + 1.5);
+    std::ofstream(dir / "exit.txt") << walk << press;
+    const EventRun replayed = runEvents(common + (dir / "exit.txt").string() + " --seconds " +
+                                        std::to_string(death->seconds + 2.0));
+    EXPECT_EQ(replayed.live, noLive);
+    const Event* again = firstOf(replayed, "death");
+    const Event* exited = firstOf(replayed, "over");
+    ASSERT_TRUE(again && exited);
+    EXPECT_EQ(again->seconds, death->seconds);
+    EXPECT_NEAR(exited->seconds, death->seconds + 1.5, 0.05);
     std::filesystem::remove_all(dir);
 }
 
@@ -121,6 +229,7 @@ TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
         exe + " --fps fast --frames 1",
         exe + " --bogus --frames 1",
         exe + " --frames 10 --shot 1:late.png",
+        exe + " --frames 10 --stats-from soon",
         exe + " --frames 1 --script " + (dir / "bad.txt").string(),
     };
     for (const std::string& command : cases) {

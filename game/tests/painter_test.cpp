@@ -2,9 +2,11 @@
 
 #include "fake_engine_test.hpp"
 #include "main.hpp"
+#include "scene.hpp"
 
 #include "toolkit/headless/headless_app.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,7 +73,11 @@ TEST_F(PainterTest, StartsOpaqueAndFadesInOnceTheMenuArrives) {
 }
 
 TEST_F(PainterTest, AMissingMenuFileLeavesTheFadeComplete) {
+    ::testing::internal::CaptureStderr();
     WendoPainter& painter = start();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.rfind("assets/intro.orvo: cannot be read (", 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
     EXPECT_FALSE(painter.hasIntroFile());
     EXPECT_EQ(painter.fade(), WendoFade::complete);
     EXPECT_TRUE(fake().callsNamed("loadOrvoFile").empty());
@@ -235,6 +241,66 @@ TEST_F(PainterTest, DestroyingThePainterReleasesMachinesBeforeArtboardsBeforeThe
     EXPECT_THAT(releases, ::testing::ElementsAre("deleteRenderPaint", "deleteStateMachineInstance",
                                                  "deleteStateMachineInstance", "deleteArtboardInstance",
                                                  "deleteArtboardInstance", "deleteOrvoFile"));
+    EXPECT_EQ(fake().liveCount(), 0u);
+}
+
+TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTheMenu) {
+    writeIntro(); // the level's assets are missing
+    WendoPainter& painter = start();
+    paint(2.0);
+    painter.onPointerDown({});
+    paint(0.0);
+    ::testing::internal::CaptureStderr();
+    paint(2.0); // the fade-out completes and the load begins
+    EXPECT_TRUE(painter.loading());
+    EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
+    painter.onPointerDown({});
+    EXPECT_FALSE(painter.startRequested());
+    _app->runFrames(1); // the first asset's error arrives
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.rfind("assets/wendo_v3.orvo: cannot be read (", 0), 0u) << printed;
+    EXPECT_FALSE(painter.loading());
+    EXPECT_EQ(painter.levelScene(), nullptr);
+    EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    paint(2.0);
+    painter.onPointerDown({}); // the menu takes presses again
+    EXPECT_TRUE(painter.startRequested());
+}
+
+TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns) {
+    writeIntro();
+    for (const char* asset : {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+                              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+        std::ofstream(_base / asset) << "orvo";
+    }
+    fake().setBounds({0, 0, 1200, 900});
+    WendoPainter& painter = start();
+    paint(2.0);
+    painter.onPointerDown({});
+    paint(0.0);
+    paint(2.0);
+    for (int i = 0; i < 10 && painter.loading(); ++i) {
+        _app->runFrames(1);
+    }
+    Scene* level = painter.levelScene();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(painter.gameState(), WendoGameState::scene);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    paint(1.0);
+    EXPECT_FALSE(level->started);
+    paint(1.0); // the fade-in completes: the level starts in this frame
+    EXPECT_TRUE(level->started);
+    level->exitRequested = true;
+    paint(0.016);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeOut);
+    fake().clearCalls();
+    paint(2.0); // the fade-out completes: the level is released before anything is drawn
+    EXPECT_EQ(painter.levelScene(), nullptr);
+    EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    EXPECT_TRUE(fake().callsNamed("stateMachineInstanceBatchAdvanceAndRender").empty());
+    _painter.reset();
     EXPECT_EQ(fake().liveCount(), 0u);
 }
 

@@ -3,6 +3,8 @@
 
 #include "main.hpp"
 #include "engine_wiring.hpp"
+#include "game_events.hpp"
+#include "game_random.hpp"
 
 #include "api/engine_state.hpp"
 #include "toolkit/headless/headless_app.hpp"
@@ -12,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -25,7 +28,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
-    "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--stats] [--live]\n";
+    "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
+    "                      [--stats] [--stats-from SECONDS] [--live]\n";
 
 constexpr const char* help =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
@@ -34,14 +38,27 @@ constexpr const char* help =
     "  --size WxH             logical window size (default 1280x720)\n"
     "  --ratio R              device-pixel ratio (default 1)\n"
     "  --fps F                virtual frames per second (default 60)\n"
-    "  --seed N               seed for the game's random generators (default: from entropy)\n"
+    "  --seed N               seed every random generator of the game (menu and level) with N, so that\n"
+    "                         the same seed and script replay the same run frame for frame (default:\n"
+    "                         from entropy)\n"
     "  --script FILE          pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
     "                         'SECONDS up', in logical pixels; '#' starts a comment\n"
     "  --seconds S            run S seconds of virtual time\n"
     "  --frames N             run N frames\n"
-    "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable)\n"
-    "  --stats                print 'frames=N median_ms=.. p95_ms=.. p99_ms=.. max_ms=..' of the real CPU\n"
-    "                         time per frame\n"
+    "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable); a time before\n"
+    "                         the first drawn frame writes that first frame\n"
+    "  --events               print one line per game event on stdout as it happens:\n"
+    "                         'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
+    "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
+    "                         load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
+    "                         contact (hits), kill (kills weapon text), head, piece (name), death,\n"
+    "                         end-reached, over, disposed. Values with spaces or quotes are quoted\n"
+    "                         with \\\" and \\\\ escaped; text is always quoted\n"
+    "  --stats                print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
+    "                         cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
+    "                         frame's start until its texture is complete (raster workers included),\n"
+    "                         cpu the CPU time of all the process's threads during the frame\n"
+    "  --stats-from SECONDS   count only frames from that virtual time on (implies --stats)\n"
     "  --live                 print 'live files=N artboards=N machines=N paths=N paints=N' of the engine's\n"
     "                         live objects at the end, after the application has released what it holds\n"
     "  --help                 this text\n"
@@ -63,7 +80,9 @@ struct Options {
     std::optional<double> seconds;
     std::optional<int64_t> frames;
     std::vector<Shot> shots;
+    bool events = false;
     bool stats = false;
+    double statsFrom = 0.0;
     bool live = false;
 };
 
@@ -125,6 +144,10 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             options.live = true;
             continue;
         }
+        if (arg == "--events") {
+            options.events = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return fail(std::string(arg) + " needs a value or is unknown");
         }
@@ -154,6 +177,14 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
                 return fail("--seed takes a whole number, not '" + std::string(value) + "'");
             }
             options.seed = *seed;
+        } else if (arg == "--stats-from") {
+            const auto from = parseNumber<double>(value);
+            if (!from || *from < 0) {
+                return fail("--stats-from takes a number of seconds from 0 on, not '" + std::string(value) +
+                            "'");
+            }
+            options.stats = true;
+            options.statsFrom = *from;
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--seconds") {
@@ -216,11 +247,24 @@ double percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
-void printStats(std::vector<double> cpuMs) {
-    std::sort(cpuMs.begin(), cpuMs.end());
-    std::printf("frames=%zu median_ms=%.3f p95_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", cpuMs.size(),
-                percentile(cpuMs, 0.5), percentile(cpuMs, 0.95), percentile(cpuMs, 0.99),
-                cpuMs.empty() ? 0.0 : cpuMs.back());
+struct FrameCost {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+void printStats(const std::vector<FrameCost>& frames) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (const FrameCost& frame : frames) {
+        wall.push_back(frame.wallMs);
+        cpu.push_back(frame.cpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf(
+        "frames=%zu wall_p50_ms=%.3f wall_p95_ms=%.3f wall_p99_ms=%.3f wall_max_ms=%.3f cpu_p50_ms=%.3f\n",
+        frames.size(), percentile(wall, 0.5), percentile(wall, 0.95), percentile(wall, 0.99),
+        wall.empty() ? 0.0 : wall.back(), percentile(cpu, 0.5));
 }
 
 void printLive() {
@@ -228,6 +272,148 @@ void printLive() {
     std::printf("live files=%zu artboards=%zu machines=%zu paths=%zu paints=%zu\n", live.files,
                 live.artboards, live.machines, live.paths, live.paints);
 }
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A value of an event line: bare when it is a plain word, otherwise in double quotes with '"' and '\'
+// escaped.
+std::string eventValue(std::string_view text, bool alwaysQuote = false) {
+    const bool plain =
+        !alwaysQuote && !text.empty() && text.find_first_of(" \t\"\\=") == std::string_view::npos;
+    if (plain) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string formatNumber(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+// Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
+class EventPrinter final : public wendo::GameObserver {
+public:
+    explicit EventPrinter(const toolkit::headless::HeadlessApp& app) : _app(app) {}
+
+    void onGameEvent(const wendo::GameEvent& e) override {
+        using Kind = wendo::GameEventKind;
+        std::string line;
+        switch (e.kind) {
+        case Kind::menu:
+            line = "menu";
+            break;
+        case Kind::load:
+            line = "load";
+            break;
+        case Kind::level: {
+            const wendo::LevelCounts& c = e.counts;
+            char buffer[256];
+            std::snprintf(
+                buffer, sizeof buffer,
+                "level roads=%d shadows=%d trees=%d rocks=%d clouds=%d pickups=%d zombies=%d load_ms=%.1f",
+                c.roads, c.shadows, c.trees, c.rocks, c.clouds, c.pickups, c.zombies, e.loadMs);
+            line = buffer;
+            break;
+        }
+        case Kind::loadFailed:
+            line = "load-failed asset=" + eventValue(e.asset) + " reason=" + eventValue(e.reason);
+            break;
+        case Kind::start:
+            line = "start";
+            break;
+        case Kind::pickup:
+            line = "pickup type=" + std::to_string(e.pickupType) + " weapon=" + eventValue(e.weapon);
+            break;
+        case Kind::contact:
+            line = "contact hits=" + formatNumber(e.hits);
+            break;
+        case Kind::kill:
+            line = "kill kills=" + std::to_string(e.kills) + " weapon=" + eventValue(e.weapon) +
+                   " text=" + eventValue(e.text, true);
+            break;
+        case Kind::head:
+            line = "head";
+            break;
+        case Kind::piece:
+            line = "piece name=" + eventValue(e.name);
+            break;
+        case Kind::death:
+            line = "death";
+            break;
+        case Kind::endReached:
+            line = "end-reached";
+            break;
+        case Kind::over:
+            line = "over";
+            break;
+        case Kind::disposed:
+            line = "disposed";
+            break;
+        }
+        std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    const toolkit::headless::HeadlessApp& _app;
+};
+
+// Shots wait for the first frame that shows a texture: a shot at a time before it writes that frame.
+class ShotWriter {
+public:
+    explicit ShotWriter(const Options& options) {
+        for (const Shot& shot : options.shots) {
+            _pending.push_back({shotFrame(options, shot), shot.path});
+        }
+    }
+
+    void afterFrame(toolkit::headless::HeadlessApp& app, int64_t frame) {
+        // Texture ids start at 1; a layer whose texture has not been made yet shows none.
+        const auto& layers = app.binding().lastLayers().textures;
+        const bool shown = !layers.empty() && layers.front().textureId > 0;
+        for (auto it = _pending.begin(); it != _pending.end();) {
+            if (it->frame > frame || !shown) {
+                ++it;
+                continue;
+            }
+            std::string error;
+            if (!app.writeShownTexture(it->path, &error)) {
+                _errors.push_back("frame " + std::to_string(frame) + ": " + error);
+            }
+            it = _pending.erase(it);
+        }
+    }
+
+    // Shots never written (no frame showed a texture) count as failures.
+    std::vector<std::string> finish() {
+        for (const Pending& shot : _pending) {
+            _errors.push_back(shot.path + ": no frame was drawn");
+        }
+        _pending.clear();
+        return _errors;
+    }
+
+private:
+    struct Pending {
+        int64_t frame;
+        std::string path;
+    };
+    std::vector<Pending> _pending;
+    std::vector<std::string> _errors;
+};
 
 int run(const Options& options) {
     std::vector<toolkit::headless::ScriptedPointer> script;
@@ -238,7 +424,8 @@ int run(const Options& options) {
         }
         script = std::move(*events);
     }
-    std::vector<double> cpuMs;
+    wendo::GameRandom::seedAll(options.seed);
+    std::vector<FrameCost> costs;
     int status = 0;
     {
         toolkit::headless::HeadlessConfig config;
@@ -246,26 +433,35 @@ int run(const Options& options) {
         config.devicePixelRatio = options.ratio;
         config.frameRate = options.fps;
         toolkit::headless::HeadlessApp app(config);
+        EventPrinter printer(app);
+        wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
         app.addPointers(script);
-        for (const Shot& shot : options.shots) {
-            app.captureAfterFrame(shotFrame(options, shot), shot.path);
-        }
-        app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) {
-            if (timing.drew) {
-                cpuMs.push_back(timing.cpuSeconds * 1000.0);
-            }
-        });
+        ShotWriter shots(options);
+        toolkit::headless::FrameTiming last;
+        app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
-        app.runFrames(frameCount(options));
-        for (const std::string& error : app.captureErrors()) {
+        const int64_t frames = frameCount(options);
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            const double cpuStart = processCpuSeconds();
+            app.runFrames(1);
+            const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
+            if (last.drew && last.virtualSeconds >= options.statsFrom - 1e-9) {
+                costs.push_back(FrameCost{last.wallSeconds * 1000.0, cpuMs});
+            }
+            shots.afterFrame(app, frame);
+        }
+        for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
             status = 1;
         }
-        // Leaving this scope unmounts the widget tree, which releases the painter and its handles.
+        // Leaving this scope unmounts the widget tree, which releases the painter, its handles and any
+        // level it still runs.
+        app.binding().detachRootWidget();
+        wendo::setGameObserver(previous);
     }
     if (options.stats) {
-        printStats(std::move(cpuMs));
+        printStats(costs);
     }
     if (options.live) {
         printLive();

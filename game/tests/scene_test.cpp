@@ -1,0 +1,584 @@
+// The level against the recording engine: loading and its failures, the assembled layout, the frame's
+// camera, passes and layers, input, the markers, and the registry.
+
+#include "fake_engine_test.hpp"
+#include "scene.hpp"
+#include "zombie.hpp"
+
+#include "toolkit/headless/headless_app.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+namespace wendo {
+namespace {
+
+using kestro::testing::Arg;
+using kestro::testing::Call;
+using kestro::testing::fake;
+
+constexpr std::array<float, 4> artboardBox{0, 0, 1200, 900};
+const toolkit::Size viewSize{800.0, 600.0};
+
+uint64_t handleOf(const kestro::StateMachine& machine) {
+    return dynamic_cast<const kestro::OrvoFFIReference&>(machine).pointer();
+}
+
+uint64_t handleOf(const kestro::Artboard& artboard) {
+    return dynamic_cast<const kestro::OrvoFFIReference&>(artboard).pointer();
+}
+
+// The machines of the frame's characters batch (its first batch draw), in order.
+std::vector<uint64_t> charactersBatch() {
+    const std::vector<Call> calls = fake().callsNamed("stateMachineInstanceBatchAdvanceAndRender");
+    std::vector<uint64_t> handles;
+    if (calls.empty()) {
+        return handles;
+    }
+    const std::vector<uint8_t>& bytes = calls.front().bytes;
+    handles.resize(bytes.size() / sizeof(uint64_t));
+    std::memcpy(handles.data(), bytes.data(), handles.size() * sizeof(uint64_t));
+    return handles;
+}
+
+size_t indexOfCall(const std::string& name, const std::vector<Arg>& args) {
+    const auto& calls = fake().calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == name && calls[i].args == args) {
+            return i;
+        }
+    }
+    return calls.size();
+}
+
+bool drewArtboard(uint64_t artboard) {
+    for (const Call& call : fake().callsNamed("artboardDraw")) {
+        if (call.args[0] == Arg{artboard}) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t indexOfFirst(const std::string& name) {
+    const auto& calls = fake().calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == name) {
+            return i;
+        }
+    }
+    return calls.size();
+}
+
+struct EventLog final : GameObserver {
+    void onGameEvent(const GameEvent& event) override {
+        kinds.push_back(event.kind);
+        if (event.kind == GameEventKind::loadFailed) {
+            asset = event.asset;
+            reason = event.reason;
+        }
+        if (event.kind == GameEventKind::level) {
+            counts = event.counts;
+        }
+    }
+    size_t count(GameEventKind kind) const {
+        return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
+    }
+    std::vector<GameEventKind> kinds;
+    std::string asset;
+    std::string reason;
+    LevelCounts counts;
+};
+
+// An object that asks to leave in its first frame.
+class Leaver final : public DynamicSceneObject {
+public:
+    using DynamicSceneObject::DynamicSceneObject;
+    bool advance(double) override { return false; }
+};
+
+// A headless binding over a folder with the seven level assets (any bytes do for the recording engine)
+// and a seeded game.
+class SceneTest : public kestro::testing::FakeEngineTest {
+protected:
+    void SetUp() override {
+        FakeEngineTest::SetUp();
+        fake().setBounds(artboardBox);
+        GameRandom::seedAll(11);
+        previousObserver = setGameObserver(&events);
+        _base = std::filesystem::temp_directory_path() /
+                ("wendo-scene-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(_base / "assets");
+        for (const char* asset :
+             {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+            std::ofstream(_base / asset) << "orvo";
+        }
+    }
+    void TearDown() override {
+        _owned.clear();
+        if (scene) {
+            scene->dispose();
+            scene.reset();
+        }
+        _file.reset();
+        _app.reset();
+        setGameObserver(previousObserver);
+        GameRandom::seedAll(std::nullopt);
+        std::filesystem::remove_all(_base);
+        EXPECT_EQ(fake().liveCount(), 0u);
+        FakeEngineTest::TearDown();
+    }
+
+    void makeApp(double ratio = 1.0) {
+        toolkit::headless::HeadlessConfig config;
+        config.assetBase = _base;
+        config.devicePixelRatio = ratio;
+        _app = std::make_unique<toolkit::headless::HeadlessApp>(config);
+    }
+
+    // Runs a load to its end; `scene` holds the level or nothing.
+    void load(double ratio = 1.0) {
+        if (!_app) {
+            makeApp(ratio);
+        }
+        bool done = false;
+        Scene::load([&](std::unique_ptr<Scene> result) {
+            scene = std::move(result);
+            done = true;
+        });
+        for (int frame = 0; frame < 20 && !done; ++frame) {
+            _app->runFrames(1);
+        }
+        ASSERT_TRUE(done);
+    }
+
+    void draw(double seconds) {
+        kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
+        scene->draw(renderer, seconds, viewSize);
+    }
+
+    static toolkit::PointerEvent at(double x, double y) {
+        toolkit::PointerEvent event;
+        event.localPosition = toolkit::Offset{x, y};
+        return event;
+    }
+
+    // A fresh artboard and machine of their own, for objects the test places.
+    std::pair<std::unique_ptr<kestro::Artboard>, std::unique_ptr<kestro::StateMachine>> instance() {
+        if (!_file) {
+            const uint8_t bytes[] = {1};
+            _file = kestro::decodeFFIOrvoFile(bytes);
+        }
+        auto artboard = _file->artboard("piece");
+        auto machine = artboard->defaultStateMachine();
+        return {std::move(artboard), std::move(machine)};
+    }
+
+    template <typename T>
+    T* place(const Vec2D& position) {
+        auto [artboard, machine] = instance();
+        return scene->add(std::make_unique<T>(std::move(artboard), std::move(machine), position, *scene));
+    }
+
+    // The visible world box of the frame just drawn.
+    AABB visibleBox() const {
+        const std::array<Vec2D, 4> corners = {Vec2D(0, 0), Vec2D(viewSize.width, 0),
+                                              Vec2D(viewSize.width, viewSize.height),
+                                              Vec2D(0, viewSize.height)};
+        return AABB::fromPoints(corners, scene->inverseViewTransform);
+    }
+
+    EventLog events;
+    GameObserver* previousObserver = nullptr;
+    std::unique_ptr<Scene> scene;
+    std::filesystem::path _base;
+    std::unique_ptr<toolkit::headless::HeadlessApp> _app;
+    std::unique_ptr<kestro::File> _file;
+    std::vector<std::unique_ptr<kestro::Artboard>> _owned;
+};
+
+TEST_F(SceneTest, AFullLoadLaysOutTheWholeLevel) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    const LevelCounts& counts = scene->levelCounts();
+    EXPECT_EQ(counts.roads, 10);
+    EXPECT_EQ(counts.shadows, 10);
+    EXPECT_GE(counts.pickups, 2 + 10);
+    EXPECT_LE(counts.pickups, 2 + 20);
+    EXPECT_GT(counts.zombies, 0);
+    EXPECT_LE(counts.zombies, 1000);
+    EXPECT_EQ(events.count(GameEventKind::load), 1u);
+    ASSERT_EQ(events.count(GameEventKind::level), 1u);
+    EXPECT_EQ(events.counts.zombies, counts.zombies);
+
+    // Road tiles overlap by 2: the first at -H1, the second at -2.
+    std::vector<double> roads;
+    for (const auto& [object, owned] : scene->objects) {
+        if (object->classification() == SceneClassification::ground && object->bounds().width() == 1200.0 &&
+            static_cast<StaticSceneObject*>(object)->position().x == 0.0) {
+            roads.push_back(static_cast<StaticSceneObject*>(object)->position().y);
+        }
+    }
+    std::sort(roads.begin(), roads.end());
+    ASSERT_GE(roads.size(), 2u);
+    EXPECT_EQ(roads[0], -900.0);
+    EXPECT_EQ(roads[1], -2.0);
+
+    const Hero& hero = scene->hero();
+    EXPECT_EQ(hero.position(), Vec2D(600.0, 450.0));
+    ASSERT_NE(scene->ending, nullptr);
+    ASSERT_NE(scene->beggining, nullptr);
+    // The last zombie area starts at the end of segment 5: u = -900 + 6 x 898.
+    EXPECT_EQ(scene->ending->position(), Vec2D(0.0, -900.0 + 6 * 898.0 + 1.5 * 900.0));
+    EXPECT_EQ(hero.endY(), scene->ending->position().y);
+    EXPECT_EQ(scene->beggining->position(), Vec2D(0.0, 450.0 - 800.0));
+    EXPECT_EQ(scene->cameraPosition, Vec2D(600.0, 450.0));
+    EXPECT_EQ(scene->cameraZoom, 0.5);
+
+    // Every native instance is released exactly once (the fake reports a second release as a fault).
+    scene->dispose();
+    scene.reset();
+    EXPECT_EQ(events.count(GameEventKind::disposed), 1u);
+}
+
+TEST_F(SceneTest, AMissingEntryReleasesMachinesBeforeArtboardsBeforeFiles) {
+    // Character, health_bar, joystick and Fence are found; Entry is not.
+    fake().scriptHandles("orvoFileArtboardNamed", {0x9001, 0x9002, 0x9003, 0x9004, 0});
+    ::testing::internal::CaptureStderr();
+    load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "assets/end.orvo: no artboard \"Entry\"\n");
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_EQ(events.asset, "assets/end.orvo");
+    EXPECT_EQ(events.reason, "no artboard \"Entry\"");
+
+    std::vector<std::string> releases;
+    for (const std::string& name : fake().callNames()) {
+        if (name.rfind("delete", 0) == 0 && name != "deleteRenderPaint") {
+            releases.push_back(name);
+        }
+    }
+    const std::vector<std::string> expected = {"deleteStateMachineInstance",
+                                               "deleteStateMachineInstance",
+                                               "deleteStateMachineInstance",
+                                               "deleteStateMachineInstance",
+                                               "deleteArtboardInstance",
+                                               "deleteArtboardInstance",
+                                               "deleteArtboardInstance",
+                                               "deleteArtboardInstance",
+                                               "deleteOrvoFile",
+                                               "deleteOrvoFile",
+                                               "deleteOrvoFile",
+                                               "deleteOrvoFile"};
+    EXPECT_EQ(releases, expected);
+}
+
+TEST_F(SceneTest, AFailedLoadNamesTheAssetAndWhatIsMissing) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"zombie input", [](const auto&) { fake().scriptHandles("stateMachineInstanceNumber", {0}); },
+         "assets/zombies_separate.orvo: no number input \"Pose\" in \"Male Zombie 1\"\n"},
+        {"undecodable file",
+         [](const auto&) {
+             fake().scriptHandles("loadOrvoFile", {0x9001, 0});
+         },
+         "assets/hp_bar.orvo: is not an animation file the engine can load\n"},
+        {"missing file",
+         [](const std::filesystem::path& base) { std::filesystem::remove(base / Scene::bulletsAsset); },
+         "assets/bullets.orvo: cannot be read ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake().install();
+        fake().setBounds(artboardBox);
+        c.breakIt(_base);
+        ::testing::internal::CaptureStderr();
+        load();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.rfind(c.line, 0), 0u) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(fake().liveCount(), 0u);
+        EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+        std::ofstream(_base / Scene::bulletsAsset) << "orvo";
+    }
+    EXPECT_EQ(events.count(GameEventKind::loadFailed), cases.size());
+}
+
+TEST_F(SceneTest, TheCameraFollowsTheTableOfHeroStates) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    draw(10.0); // before start: towards 0.7 at rate 0.3
+    EXPECT_DOUBLE_EQ(scene->cameraZoom, 0.7);
+    EXPECT_EQ(scene->idleTime, 0.0);
+    scene->start();
+
+    auto truesSet = [] {
+        size_t n = 0;
+        for (const Call& call : fake().callsNamed("setBooleanValue")) {
+            n += call.args[1] == Arg{true} ? 1 : 0;
+        }
+        return n;
+    };
+    draw(1.0); // idle, 1 s: the close row is not reached yet
+    EXPECT_DOUBLE_EQ(scene->cameraZoom, 0.7);
+    draw(1.5); // idle 2.5 s: close-up at rate 0.3
+    EXPECT_DOUBLE_EQ(scene->idleTime, 2.5);
+    EXPECT_DOUBLE_EQ(scene->cameraZoom, 0.7 + (1.9 - 0.7) * 0.45);
+    fake().clearCalls();
+    draw(0.4); // 2.9 s: no bubble yet
+    EXPECT_EQ(truesSet(), 0u);
+    draw(0.2); // 3.1 s: the bubble shows
+    EXPECT_EQ(truesSet(), 1u);
+
+    struct Row {
+        double pull;
+        double zoom;
+        size_t trues; // joystickActive stays true; then shootingOn and arrowOn
+    };
+    scene->onPointerDown(at(400, 300));
+    const Row rows[] = {{20, 0.75, 0}, {60, 0.83, 1}, {120, std::nextafter(0.9, 0.0), 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pull);
+        scene->onPointerMove(at(400, 300 + row.pull));
+        fake().clearCalls();
+        draw(1.0);
+        EXPECT_EQ(scene->idleTime, 0.0);
+        EXPECT_NEAR(scene->cameraZoom, row.zoom, 1e-15);
+        EXPECT_EQ(truesSet(), row.trues);
+    }
+    EXPECT_LT(scene->cameraZoom, 0.9);
+}
+
+TEST_F(SceneTest, ShakeDecaysAndMovesTheCameraSidewaysOnly) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    scene->shake = 1.0;
+    draw(0.2);
+    EXPECT_EQ(scene->shake, 0.0);
+    scene->shake = 1.0;
+    draw(0.1);
+    EXPECT_DOUBLE_EQ(scene->shake, 0.5);
+
+    // With no time passing nothing eases, so only the shake moves the view.
+    bool moved = false;
+    for (int i = 0; i < 20; ++i) {
+        scene->shake = -1.0;
+        draw(0.0);
+        const double zoom = scene->cameraZoom;
+        const float still = static_cast<float>(-scene->cameraPosition.x * zoom + viewSize.width / 2.0);
+        EXPECT_GE(scene->viewTransform[4], still); // the centre goes left, the world right
+        EXPECT_EQ(scene->viewTransform[5],
+                  static_cast<float>(-scene->cameraPosition.y * zoom + viewSize.height / 2.0));
+        moved = moved || scene->viewTransform[4] > still;
+    }
+    EXPECT_TRUE(moved);
+}
+
+TEST_F(SceneTest, FinishedObjectsAreReleasedBeforeTheBatchDraw) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    Leaver* leaver = place<Leaver>(scene->hero().position());
+    const uint64_t machine = handleOf(leaver->stateMachine());
+    fake().clearCalls();
+    draw(0.016);
+    const size_t released = indexOfCall("deleteStateMachineInstance", {Arg{machine}});
+    EXPECT_LT(released, indexOfFirst("stateMachineInstanceBatchAdvanceAndRender"));
+    EXPECT_EQ(scene->objects.count(leaver), 0u);
+    const std::vector<uint64_t> drawn = charactersBatch();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), machine), 0);
+}
+
+TEST_F(SceneTest, FallenZombiesLieBeneathStandingCharacters) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    const Vec2D hero = scene->hero().position();
+    auto* fallen = place<ZombieSceneObject>(hero + Vec2D(0.0, 60.0));
+    for (int i = 0; i < 100 && !fallen->dead(); ++i) {
+        fallen->damage(*scene->zombiesFile, false);
+    }
+    ASSERT_TRUE(fallen->dead());
+    auto* standing = place<DynamicSceneObject>(hero + Vec2D(0.0, -60.0));
+    fake().clearCalls();
+    draw(0.0);
+    const std::vector<uint64_t> drawn = charactersBatch();
+    const auto position = [&](const kestro::StateMachine& m) {
+        return std::find(drawn.begin(), drawn.end(), handleOf(m)) - drawn.begin();
+    };
+    ASSERT_LT(position(standing->stateMachine()), static_cast<long>(drawn.size()));
+    EXPECT_EQ(position(fallen->stateMachine()), 0);
+    EXPECT_LT(position(standing->stateMachine()), position(scene->hero().stateMachine()));
+}
+
+TEST_F(SceneTest, ParallaxLayersAreQueriedWithTheVisibleBox) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    draw(0.0);
+    const AABB visible = visibleBox();
+    auto [outsideArtboard, m1] = instance();
+    auto [insideArtboard, m2] = instance();
+    // Artboards span (0, 0)-(1200, 900): one object ends 1 unit left of the box, one reaches 1 unit in.
+    scene->add(std::make_unique<TreeSceneObject>(*outsideArtboard, Vec2D(visible[0] - 1201.0, visible[1])));
+    scene->add(std::make_unique<CloudSceneObject>(*insideArtboard, Vec2D(visible[0] - 1199.0, visible[1])));
+    fake().clearCalls();
+    draw(0.0);
+    EXPECT_FALSE(drewArtboard(handleOf(*outsideArtboard)));
+    EXPECT_TRUE(drewArtboard(handleOf(*insideArtboard)));
+    m1->dispose();
+    m2->dispose();
+    _owned.push_back(std::move(outsideArtboard));
+    _owned.push_back(std::move(insideArtboard));
+}
+
+TEST_F(SceneTest, TheJoystickWorksInDevicePixelsAtRatioTwo) {
+    load(2.0);
+    ASSERT_NE(scene, nullptr);
+    fake().clearCalls();
+    scene->onPointerDown(at(100, 200)); // before start: ignored
+    scene->onPointerMove(at(130, 200));
+    scene->onPointerUp(at(130, 200));
+    EXPECT_TRUE(fake().calls().empty());
+    EXPECT_FALSE(scene->hero().pointerOrigin().has_value());
+
+    scene->start();
+    scene->onPointerDown(at(100, 200));
+    EXPECT_EQ(scene->joystickTransform.translation(), Vec2D(200.0, 400.0));
+    EXPECT_EQ(*scene->joystickOrigin, Vec2D(100.0, 200.0));
+    scene->onPointerMove(at(130, 200));
+    const Call cursor = fake().callsNamed("componentSetLocalFromWorld").back();
+    EXPECT_EQ(cursor.args[5], Arg{30.0f});
+    EXPECT_EQ(cursor.args[6], Arg{0.0f});
+    fake().clearCalls();
+    scene->onPointerUp(at(130, 200));
+    EXPECT_FALSE(scene->joystickOrigin.has_value());
+    EXPECT_EQ(fake().callsNamed("setBooleanValue").back().args[1], Arg{false});
+    EXPECT_EQ(scene->joystickTransform.translation(), Vec2D(200.0, 400.0));
+}
+
+TEST_F(SceneTest, APressOverASecondAfterDeathEndsTheLevel) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    scene->start();
+    const Vec2D hero = scene->hero().position();
+    // Artboards span (0, 0)-(1200, 900): these zombies are centred on the hero.
+    for (int i = 0; i < 6; ++i) {
+        place<ZombieSceneObject>(hero - Vec2D(600.0 - 10.0 * i, 450.0));
+    }
+    for (int i = 0; i < 200 && !scene->hero().dead(); ++i) {
+        _app->runFrames(7); // the contact test runs at most every 100 ms of clock time
+        draw(0.0);
+    }
+    ASSERT_TRUE(scene->hero().dead());
+    EXPECT_EQ(events.count(GameEventKind::death), 1u);
+    draw(0.5);
+    scene->onPointerDown(at(300, 300)); // 0.5 s after death: the joystick as usual
+    EXPECT_TRUE(scene->joystickOrigin.has_value());
+    EXPECT_FALSE(scene->isOver());
+    scene->onPointerUp(at(300, 300));
+    draw(1.0);
+    fake().clearCalls();
+    scene->onPointerDown(at(300, 300)); // 1.5 s after it: the exit
+    EXPECT_TRUE(scene->exitRequested);
+    EXPECT_TRUE(scene->isOver());
+    EXPECT_TRUE(fake().callsNamed("setBooleanValue").empty());
+
+    // A dead hero draws no joystick.
+    fake().clearCalls();
+    draw(0.016);
+    EXPECT_FALSE(drewArtboard(handleOf(*scene->joystickArtboard)));
+}
+
+TEST_F(SceneTest, TheFenceCountsFromItsLineAndOnlyWhileInView) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    // The hero stands at y 450; a fence 900 high at y 150 has its line exactly there.
+    auto* onTheLine = place<Ending>(Vec2D(0.0, 150.0));
+    auto* outOfView = place<Ending>(Vec2D(100000.0, 149.0));
+    auto* passed = place<Ending>(Vec2D(0.0, 149.0));
+    EXPECT_EQ(passed->fenceHeight(), 900.0);
+    scene->ending = passed;
+    draw(0.25);
+    EXPECT_EQ(onTheLine->endTime(), 0.0);
+    EXPECT_EQ(outOfView->endTime(), 0.0);
+    EXPECT_EQ(passed->endTime(), 0.25);
+    EXPECT_TRUE(scene->reachedEnd());
+    for (int i = 0; i < 31; ++i) {
+        draw(0.25);
+    }
+    EXPECT_EQ(passed->endTime(), 8.0);
+    EXPECT_FALSE(scene->isOver());
+    draw(0.25);
+    EXPECT_TRUE(scene->isOver());
+    EXPECT_EQ(events.count(GameEventKind::endReached), 1u);
+}
+
+TEST_F(SceneTest, TheGateOpensAtStart) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    fake().clearCalls();
+    scene->start();
+    const std::vector<Call> lookups = fake().callsNamed("stateMachineInstanceNumber");
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0].args,
+              (std::vector<Arg>{handleOf(scene->beggining->stateMachine()), std::string("numdoor")}));
+    EXPECT_EQ(fake().callsNamed("setNumberValue").back().args[1], Arg{1.0f});
+    EXPECT_EQ(events.count(GameEventKind::start), 1u);
+}
+
+// The registry, on an empty level.
+class SceneRegistryTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        scene = std::make_unique<Scene>();
+    }
+};
+
+TEST_F(SceneRegistryTest, CharactersGetAMarginOfTenAndSceneryNone) {
+    auto* mover = place<DynamicSceneObject>(Vec2D(5.0, 7.0));
+    auto [artboard, machine] = instance();
+    auto* ground = scene->add(std::make_unique<StaticSceneObject>(*artboard, Vec2D(5.0, 7.0)));
+    EXPECT_EQ(scene->dynamicTree.nodes()[mover->proxyId].aabb.values(),
+              AABB::fromValues(-5.0, -3.0, 1215.0, 917.0).values());
+    EXPECT_EQ(scene->staticTree.nodes()[ground->proxyId].aabb.values(), ground->bounds().values());
+    machine->dispose();
+    _owned.push_back(std::move(artboard));
+}
+
+TEST_F(SceneRegistryTest, RemoveDisposesOnceAndUnlinks) {
+    auto* mover = place<DynamicSceneObject>(Vec2D(0.0, 0.0));
+    const uint64_t machine = handleOf(mover->stateMachine());
+    const int id = mover->proxyId;
+    scene->remove(*mover);
+    EXPECT_TRUE(scene->objects.empty());
+    EXPECT_FALSE(fake().isLive(machine));
+    bool found = false;
+    scene->dynamicTree.query(AABB::fromValues(-1e6, -1e6, 1e6, 1e6), [&](int proxy, SceneObject*) {
+        found = found || proxy == id;
+        return true;
+    });
+    EXPECT_FALSE(found);
+    scene->dispose(); // the removed object is not released again (the fake would report it)
+}
+
+TEST_F(SceneRegistryTest, MovingByZeroRefreshesBoundsAndTransform) {
+    auto* mover = place<DynamicSceneObject>(Vec2D(10.0, 20.0));
+    fake().setBounds({0, 0, 2000, 900}); // the artboard grew past its enlarged box
+    fake().clearCalls();
+    mover->move(Vec2D(0.0, 0.0));
+    EXPECT_EQ(mover->bounds().values(), AABB::fromValues(10.0, 20.0, 2010.0, 920.0).values());
+    ASSERT_EQ(fake().callsNamed("artboardSetRenderTransform").size(), 1u);
+    EXPECT_EQ(scene->dynamicTree.nodes()[mover->proxyId].aabb.values()[2], 2010.0f + 100.0f);
+}
+
+} // namespace
+} // namespace wendo
