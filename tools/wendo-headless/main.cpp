@@ -389,8 +389,7 @@ public:
                 ++it;
                 continue;
             }
-            std::string error;
-            if (!app.writeShownTexture(it->path, &error)) {
+            if (std::string error = app.writeShownTexture(it->path); !error.empty()) {
                 _errors.push_back("frame " + std::to_string(frame) + ": " + error);
             }
             it = _pending.erase(it);
