@@ -42,8 +42,9 @@ constexpr const char* help =
     "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable)\n"
     "  --stats                print 'frames=N median_ms=.. p95_ms=.. p99_ms=.. max_ms=..' of the real CPU\n"
     "                         time per frame\n"
-    "  --live                 print 'live files=N artboards=N machines=N paths=N paints=N' of the engine's\n"
-    "                         live objects at the end, after the application has released what it holds\n"
+    "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
+    "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
+    "                         application has released what it holds\n"
     "  --help                 this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written),\n"
@@ -225,8 +226,11 @@ void printStats(std::vector<double> cpuMs) {
 
 void printLive() {
     const orvo::api::LiveCounts live = orvo::api::liveCounts();
-    std::printf("live files=%zu artboards=%zu machines=%zu paths=%zu paints=%zu\n", live.files,
-                live.artboards, live.machines, live.paths, live.paints);
+    std::printf(
+        "live files=%zu artboards=%zu machines=%zu animations=%zu components=%zu inputs=%zu paths=%zu "
+        "paints=%zu\n",
+        live.files, live.artboards, live.machines, live.animations, live.components, live.inputs, live.paths,
+        live.paints);
 }
 
 int run(const Options& options) {
