@@ -19,9 +19,13 @@ Handle artboardAnimationNamed(Handle artboard, const char* name) {
     if (index < 0) {
         return 0;
     }
-    const Handle handle = state.animations.add(
-        std::make_shared<runtime::AnimationInstance>(instance, static_cast<uint32_t>(index)));
-    state.parts[artboard].push_back(handle);
+    const auto animation = static_cast<uint32_t>(index);
+    if (const Handle existing = state.findPart(artboard, HandleKind::animation, animation)) {
+        return existing;
+    }
+    const Handle handle =
+        state.animations.add(std::make_shared<runtime::AnimationInstance>(instance, animation));
+    state.addPart(artboard, animation, handle);
     return handle;
 }
 
@@ -36,11 +40,15 @@ Handle artboardComponentNamed(Handle artboard, const char* name) {
     if (index < 0) {
         return 0;
     }
+    const auto node = static_cast<uint32_t>(index);
+    if (const Handle existing = state.findPart(artboard, HandleKind::component, node)) {
+        return existing;
+    }
     auto ref = std::make_shared<ComponentRef>();
     ref->artboard = instance;
-    ref->node = static_cast<uint32_t>(index);
+    ref->node = node;
     const Handle handle = state.components.add(std::move(ref));
-    state.parts[artboard].push_back(handle);
+    state.addPart(artboard, node, handle);
     return handle;
 }
 

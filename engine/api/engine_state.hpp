@@ -5,6 +5,7 @@
 
 #include "handles.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,18 +39,36 @@ struct EngineState {
     HandleTable<render::RenderPath> paths{HandleKind::path};
     HandleTable<render::RenderPaint> paints{HandleKind::paint};
     HandleTable<render::Renderer> renderers{HandleKind::renderer};
-    // Handles of the animations and components of an artboard instance and of the inputs of a state
-    // machine instance, by owner handle: removed with their owner, so they turn stale with it.
-    std::unordered_map<Handle, std::vector<Handle>> parts;
+
+    // A looked-up animation, component or input of an owner: `index` is its place in the owner's
+    // model (animation, node or input index), so one name on one owner always meets the same part.
+    struct Part {
+        Handle handle = 0;
+        uint32_t index = 0;
+    };
+    // Parts by owner handle (artboard or state machine instance). A lookup that finds its part here
+    // returns the same handle, so repeated lookups never add handles; parts are removed only with
+    // their owner (releaseParts), so they turn stale with it.
+    std::unordered_map<Handle, std::vector<Part>> parts;
+
+    // The handle of the owner's part of that kind and index, or 0 when it was not looked up yet.
+    Handle findPart(Handle owner, HandleKind kind, uint32_t index) const;
+    void addPart(Handle owner, uint32_t index, Handle part);
+    // Removes the handles of all parts of a released owner.
+    void releaseParts(Handle owner, const char* function);
 };
 
 EngineState& engineState();
 
-// Live objects, for tests, leak checks and soak runs.
+// Live objects, for tests, leak checks and soak runs. Animations, components and inputs are parts of
+// their owner: they count once per (owner, name) however often they are looked up, and drop with it.
 struct LiveCounts {
     size_t files = 0;
     size_t artboards = 0;
     size_t machines = 0;
+    size_t animations = 0;
+    size_t components = 0;
+    size_t inputs = 0;
     size_t paths = 0;
     size_t paints = 0;
 };

@@ -24,20 +24,6 @@ Handle makeArtboard(Handle file, uint32_t index, const char* function) {
     return engineState().artboards.add(std::make_shared<runtime::ArtboardInstance>(std::move(model), index));
 }
 
-// Removes the handles of an owner's parts; they are all live (parts are never released alone).
-template <typename Table>
-void removeParts(Handle owner, Table& table, const char* function) {
-    EngineState& state = engineState();
-    const auto found = state.parts.find(owner);
-    if (found == state.parts.end()) {
-        return;
-    }
-    for (Handle part : found->second) {
-        table.remove(part, function);
-    }
-    state.parts.erase(found);
-}
-
 } // namespace
 
 Handle loadOrvoFile(const uint8_t* bytes, uint64_t length) {
@@ -88,28 +74,15 @@ Handle orvoArtboardStateMachineDefault(Handle artboard) {
 
 void deleteArtboardInstance(Handle artboard) {
     constexpr const char* kFunction = "deleteArtboardInstance";
-    EngineState& state = engineState();
-    if (!state.artboards.remove(artboard, kFunction)) {
-        return;
+    if (engineState().artboards.remove(artboard, kFunction)) {
+        engineState().releaseParts(artboard, kFunction);
     }
-    const auto found = state.parts.find(artboard);
-    if (found == state.parts.end()) {
-        return;
-    }
-    for (Handle part : found->second) {
-        if (static_cast<HandleKind>(part >> 56) == HandleKind::component) {
-            state.components.remove(part, kFunction);
-        } else {
-            state.animations.remove(part, kFunction);
-        }
-    }
-    state.parts.erase(found);
 }
 
 void deleteStateMachineInstance(Handle machine) {
     constexpr const char* kFunction = "deleteStateMachineInstance";
     if (engineState().machines.remove(machine, kFunction)) {
-        removeParts(machine, engineState().inputs, kFunction);
+        engineState().releaseParts(machine, kFunction);
     }
 }
 

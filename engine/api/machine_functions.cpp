@@ -20,12 +20,17 @@ Handle findInput(Handle machine, const char* name, model::InputKind kind, const 
     if (index < 0) {
         return 0;
     }
+    // An input index names one input of one kind, so the kind needs no place in the key.
+    const auto input = static_cast<uint32_t>(index);
+    if (const Handle existing = state.findPart(machine, HandleKind::input, input)) {
+        return existing;
+    }
     auto ref = std::make_shared<InputRef>();
     ref->machine = instance;
-    ref->input = static_cast<uint32_t>(index);
+    ref->input = input;
     ref->kind = kind;
     const Handle handle = state.inputs.add(std::move(ref));
-    state.parts[machine].push_back(handle);
+    state.addPart(machine, input, handle);
     return handle;
 }
 

@@ -10,11 +10,16 @@
 //
 // - appendCommands: `count` commands packed in `buffer` (at most 1024 bytes are read).
 // - updatePaint: `dirty` lists the fields packed in `buffer`; `reserved` is always 0.
-// - Lookups (orvoFileArtboard*, artboardAnimationNamed, artboardComponentNamed,
-//   stateMachineInstanceBoolean/Number/Trigger) give a new handle on every call. Animation and
+// - orvoFileArtboardNamed/Default and orvoArtboardStateMachineDefault give a new, independent
+//   instance on every call; the caller releases it with the matching delete function.
+// - Part lookups (artboardAnimationNamed, artboardComponentNamed, stateMachineInstanceBoolean/Number/
+//   Trigger) give the same handle for the same name on the same owner instance: the first call makes
+//   the part, later calls return it, so a lookup per frame or per press adds nothing. Animation and
 //   component handles are parts of their artboard instance, input handles of their state machine
-//   instance: releasing the owner releases them. A state machine instance keeps its artboard instance
-//   alive if that is released first.
+//   instance; there is no function to release a part alone: releasing the owner releases all its
+//   parts and their handles turn stale. So a holder of a part handle may drop it without a call, and
+//   two holders of one animation share its time. A state machine instance keeps its artboard instance
+//   alive if that is released first (the artboard's parts are released with the artboard's handle).
 // - artboardSetText: true when a text run of that name exists (its text then persists for this
 //   instance).
 // - artboardBounds: min x, min y, max x, max y in drawing space; a bad handle writes an empty box at

@@ -162,7 +162,8 @@ const Event* firstOf(const EventRun& run, const std::string& kind) {
     return nullptr;
 }
 
-constexpr const char* noLive = "live files=0 artboards=0 machines=0 paths=0 paints=0";
+constexpr const char* noLive =
+    "live files=0 artboards=0 machines=0 animations=0 components=0 inputs=0 paths=0 paints=0";
 
 // A fixed seed and script: start a level, walk down the road, take a weapon, fire, kill, die and return
 // to the menu; then the same run with a press 1.5 s after the death, which ends the level at once.

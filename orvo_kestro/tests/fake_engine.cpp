@@ -165,11 +165,22 @@ Handle orvoFileArtboardDefault(Handle file) {
 Handle orvoArtboardStateMachineDefault(Handle artboard) {
     return lookup("orvoArtboardStateMachineDefault", artboard, nullptr);
 }
+// Parts (animations, components, inputs) as the engine gives them: one handle per owner, function and
+// name, dropped when the owner is released.
+Handle lookupPart(const char* function, Handle owner, const char* name) {
+    requireLive(owner, function);
+    if (name == nullptr) {
+        f().record(call(function, {u(owner)}));
+        return 0;
+    }
+    f().record(call(function, {u(owner), std::string(name)}));
+    return f().makePart(function, owner, name);
+}
 Handle artboardAnimationNamed(Handle artboard, const char* name) {
-    return lookup("artboardAnimationNamed", artboard, name);
+    return lookupPart("artboardAnimationNamed", artboard, name);
 }
 Handle artboardComponentNamed(Handle artboard, const char* name) {
-    return lookup("artboardComponentNamed", artboard, name);
+    return lookupPart("artboardComponentNamed", artboard, name);
 }
 
 bool artboardSetText(Handle artboard, const char* name, const char* text) {
@@ -212,13 +223,13 @@ void stateMachineInstanceAdvance(Handle machine, float seconds) {
     f().record(call("stateMachineInstanceAdvance", {u(machine), fl(seconds)}));
 }
 Handle stateMachineInstanceBoolean(Handle machine, const char* name) {
-    return lookup("stateMachineInstanceBoolean", machine, name);
+    return lookupPart("stateMachineInstanceBoolean", machine, name);
 }
 Handle stateMachineInstanceNumber(Handle machine, const char* name) {
-    return lookup("stateMachineInstanceNumber", machine, name);
+    return lookupPart("stateMachineInstanceNumber", machine, name);
 }
 Handle stateMachineInstanceTrigger(Handle machine, const char* name) {
-    return lookup("stateMachineInstanceTrigger", machine, name);
+    return lookupPart("stateMachineInstanceTrigger", machine, name);
 }
 void deleteStateMachineInstance(Handle machine) {
     f().record(call("deleteStateMachineInstance", {u(machine)}));
@@ -325,6 +336,7 @@ void FakeEngine::reset() {
     _bools.clear();
     _bounds = {0, 0, 100, 50};
     _live.clear();
+    _parts.clear();
     _faults.clear();
     _pendingCommands.clear();
     _paths.clear();
@@ -370,10 +382,23 @@ uint64_t FakeEngine::make(const std::string& name) {
     return handle;
 }
 
+uint64_t FakeEngine::makePart(const std::string& function, uint64_t owner, const std::string& name) {
+    const auto key = std::make_tuple(function, owner, name);
+    if (const auto found = _parts.find(key); found != _parts.end()) {
+        return found->second;
+    }
+    const uint64_t handle = make(function);
+    if (handle != 0) {
+        _parts.emplace(key, handle);
+    }
+    return handle;
+}
+
 void FakeEngine::release(const std::string& name, uint64_t handle) {
     if (_live.erase(handle) == 0) {
         fault(name + " of a dead or unknown handle " + std::to_string(handle));
     }
+    std::erase_if(_parts, [handle](const auto& part) { return std::get<1>(part.first) == handle; });
 }
 
 bool FakeEngine::scriptedBool(const std::string& name) const {

@@ -3,7 +3,8 @@
 // A recording stand-in for the engine: it publishes every named function in a symbol table, records
 // each call with its arguments and the bytes of the buffers it was given, hands out fresh handles
 // (or scripted results) and tracks which handles are alive, so tests see exact calls and bytes and
-// catch double or foreign releases.
+// catch double or foreign releases. Like the engine, it gives a part (animation, component, input)
+// one handle per owner and name until the owner is released.
 
 #include "src/native_library.hpp"
 
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -69,6 +71,9 @@ public:
     // Used by the published functions.
     void record(Call call) { _calls.push_back(std::move(call)); }
     uint64_t make(const std::string& name);
+    // The handle of the owner's part of that name: made (or scripted) on the first lookup only.
+    uint64_t makePart(const std::string& function, uint64_t owner, const std::string& name);
+    size_t partCount() const { return _parts.size(); }
     void release(const std::string& name, uint64_t handle);
     void fault(std::string message) { _faults.push_back(std::move(message)); }
     bool scriptedBool(const std::string& name) const;
@@ -84,6 +89,7 @@ private:
     std::map<std::string, bool> _bools;
     std::array<float, 4> _bounds{0, 0, 100, 50};
     std::set<uint64_t> _live;
+    std::map<std::tuple<std::string, uint64_t, std::string>, uint64_t> _parts;
     uint64_t _nextHandle = 0x1000;
     std::vector<std::string> _faults;
     std::vector<PathCommand> _pendingCommands;

@@ -90,6 +90,27 @@ TEST_F(HandleTest, EveryLookupIsANewIndependentInstance) {
     EXPECT_NE(pointerOf(*file->defaultArtboard()), pointerOf(*file->defaultArtboard()));
 }
 
+TEST_F(HandleTest, PartLookupsShareTheEnginesHandleAndDroppingAWrapperCallsNothing) {
+    auto file = loadFile();
+    auto artboard = file->artboard("Hero");
+    auto machine = artboard->defaultStateMachine();
+    fake().clearCalls();
+    {
+        auto muzzle = artboard->component("muzzle");
+        auto again = artboard->component("muzzle");
+        auto aim = machine->number("aim");
+        auto aimAgain = machine->number("aim");
+        EXPECT_EQ(pointerOf(*muzzle), pointerOf(*again));
+        EXPECT_EQ(pointerOf(*aim), pointerOf(*aimAgain));
+        EXPECT_EQ(fake().partCount(), 2u);
+    }
+    EXPECT_THAT(fake().callNames(), ElementsAre("artboardComponentNamed", "artboardComponentNamed",
+                                                "stateMachineInstanceNumber", "stateMachineInstanceNumber"));
+    machine->dispose();
+    artboard->dispose();
+    EXPECT_EQ(fake().partCount(), 0u); // parts go with their owners
+}
+
 TEST_F(HandleTest, ArtboardOperations) {
     auto file = loadFile();
     auto artboard = file->artboard("Hero");

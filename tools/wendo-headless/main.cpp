@@ -59,8 +59,9 @@ constexpr const char* help =
     "                         frame's start until its texture is complete (raster workers included),\n"
     "                         cpu the CPU time of all the process's threads during the frame\n"
     "  --stats-from SECONDS   count only frames from that virtual time on (implies --stats)\n"
-    "  --live                 print 'live files=N artboards=N machines=N paths=N paints=N' of the engine's\n"
-    "                         live objects at the end, after the application has released what it holds\n"
+    "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
+    "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
+    "                         application has released what it holds\n"
     "  --help                 this text\n"
     "\n"
     "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written),\n"
@@ -269,8 +270,11 @@ void printStats(const std::vector<FrameCost>& frames) {
 
 void printLive() {
     const orvo::api::LiveCounts live = orvo::api::liveCounts();
-    std::printf("live files=%zu artboards=%zu machines=%zu paths=%zu paints=%zu\n", live.files,
-                live.artboards, live.machines, live.paths, live.paints);
+    std::printf(
+        "live files=%zu artboards=%zu machines=%zu animations=%zu components=%zu inputs=%zu paths=%zu "
+        "paints=%zu\n",
+        live.files, live.artboards, live.machines, live.animations, live.components, live.inputs, live.paths,
+        live.paints);
 }
 
 double processCpuSeconds() {

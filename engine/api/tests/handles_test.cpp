@@ -95,6 +95,89 @@ TEST(Handles, PartsTurnStaleWithTheirOwner) {
     EXPECT_EQ(after.files, before.files);
     EXPECT_EQ(after.artboards, before.artboards);
     EXPECT_EQ(after.machines, before.machines);
+    EXPECT_EQ(after.animations, before.animations);
+    EXPECT_EQ(after.components, before.components);
+    EXPECT_EQ(after.inputs, before.inputs);
+}
+
+// One kind of part: how to look it up, a name it has on the hero, what counts it and a call that uses
+// it (and reports a stale handle).
+struct PartCase {
+    const char* kind;
+    Handle (*lookup)(Handle owner, const char* name);
+    bool ownedByMachine;
+    const char* name;
+    size_t LiveCounts::*count;
+    const char* user;
+    void (*use)(Handle part);
+};
+
+const PartCase kPartCases[] = {
+    {"animation", artboardAnimationNamed, false, "walk", &LiveCounts::animations, "animationInstanceAdvance",
+     [](Handle h) { animationInstanceAdvance(h, 0.1f); }},
+    {"component", artboardComponentNamed, false, "arm", &LiveCounts::components, "componentGetWorldTransform",
+     [](Handle h) {
+         float m[6];
+         componentGetWorldTransform(h, m);
+     }},
+    {"number", stateMachineInstanceNumber, true, "aim", &LiveCounts::inputs, "setNumberValue",
+     [](Handle h) { setNumberValue(h, 1); }},
+    {"boolean", stateMachineInstanceBoolean, true, "Bubble", &LiveCounts::inputs, "setBooleanValue",
+     [](Handle h) { setBooleanValue(h, true); }},
+    {"trigger", stateMachineInstanceTrigger, true, "fire", &LiveCounts::inputs, "fireTrigger",
+     [](Handle h) { fireTrigger(h); }},
+};
+
+// An artboard instance of the hero with its machine.
+struct Owner {
+    explicit Owner(Handle file) : artboard(orvoFileArtboardNamed(file, "hero")) {
+        machine = orvoArtboardStateMachineDefault(artboard);
+    }
+    void release() {
+        deleteStateMachineInstance(machine);
+        deleteArtboardInstance(artboard);
+    }
+    Handle of(const PartCase& c) const { return c.ownedByMachine ? machine : artboard; }
+    Handle artboard = 0, machine = 0;
+};
+
+TEST(Handles, RepeatedPartLookupsReturnOneHandlePerOwnerAndNameUntilTheOwnerGoes) {
+    const Handle file = addFile(heroFile());
+    for (const PartCase& c : kPartCases) {
+        SCOPED_TRACE(c.kind);
+        const size_t before = liveCounts().*c.count;
+        Owner a(file), b(file);
+        const Handle part = c.lookup(a.of(c), c.name);
+        ASSERT_NE(part, 0u);
+        for (int press = 0; press < 100; ++press) { // a lookup per press or frame
+            ASSERT_EQ(c.lookup(a.of(c), c.name), part);
+        }
+        const Handle other = c.lookup(b.of(c), c.name);
+        EXPECT_NE(other, part); // another owner instance has parts of its own
+        EXPECT_EQ(liveCounts().*c.count, before + 2);
+
+        a.release();
+        EXPECT_EQ(liveCounts().*c.count, before + 1);
+        // The owner's slot is reused by the next instance; the old part handle stays stale.
+        Owner again(file);
+        const Handle fresh = c.lookup(again.of(c), c.name);
+        EXPECT_NE(fresh, part);
+        ::testing::internal::CaptureStderr();
+        c.use(part);
+        c.use(other);
+        c.use(fresh);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("orvo: ") + c.user +
+                                                                " ignored handle " + hex(part) +
+                                                                ": stale or released handle\n");
+        again.release();
+        b.release();
+        EXPECT_EQ(liveCounts().*c.count, before);
+    }
+    Owner hero(file); // one handle per name, not one per owner
+    EXPECT_NE(artboardComponentNamed(hero.artboard, "arm"), artboardComponentNamed(hero.artboard, "body"));
+    EXPECT_NE(artboardAnimationNamed(hero.artboard, "walk"), artboardAnimationNamed(hero.artboard, "idle"));
+    hero.release();
+    deleteOrvoFile(file);
 }
 
 TEST(Handles, InputOfAnotherKindIsRejected) {
