@@ -48,6 +48,20 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
     if (fontOptions != nullptr) {
         cairo_set_font_options(cr, fontOptions);
     }
+    cairo_surface_t* surface = cairo_get_target(cr);
+    if (settings.core && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        _core = std::make_unique<CoreRaster>();
+        _coreTolerance = settings.coreTolerance;
+        double dx = 0, dy = 0;
+        cairo_surface_get_device_offset(surface, &dx, &dy);
+        // The surface may hold a band of a larger target, its rows placed by the device offset.
+        _rows = cairo_image_surface_get_data(surface);
+        _stride = cairo_image_surface_get_stride(surface);
+        _y0 = static_cast<int32_t>(-dy);
+        _y1 = _y0 + cairo_image_surface_get_height(surface);
+        _width = cairo_image_surface_get_width(surface);
+    }
 }
 
 void CommandExecutor::resetClip() {
@@ -67,8 +81,28 @@ void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t ind
     cairo_clip(_cr);
 }
 
-void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
+void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command,
+                              const CoreDraw* prepared) {
     assert((command.path != nullptr) + (command.text != nullptr) + (command.mask != nullptr) == 1);
+    if (_core != nullptr && command.path != nullptr) {
+        if (prepared == nullptr) {
+            if (_workspace == nullptr) {
+                _workspace = std::make_unique<GeometryWorkspace>();
+            }
+            _workspace->clear();
+            prepareCoreDraw(command, clips, _coreTolerance, _width, _y1, *_workspace, _draw);
+            resolveTable(_draw);
+            prepared = &_draw;
+        }
+        if (prepared->core) {
+            _core->draw(*prepared, _rows, _stride, _y0, _y1, command.box);
+            return;
+        }
+    }
+    cairoExecute(clips, command);
+}
+
+void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
     if (command.clip != _clip) {
         cairo_reset_clip(_cr);
         if (command.clip >= 0) {
@@ -124,16 +158,10 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
 
 BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads - 1 : 0) {
     _bands.resize(threads > 1 ? threads : 1);
+    _workspaces.resize(_bands.size());
 }
 
-BandRasterizer::~BandRasterizer() {
-    for (Band& band : _bands) {
-        if (band.cr != nullptr) {
-            cairo_destroy(band.cr);
-            cairo_surface_destroy(band.surface);
-        }
-    }
-}
+BandRasterizer::~BandRasterizer() = default;
 
 // Splits the rows so that each band gets about the same estimated cost. The per-bucket cost is
 // accumulated with a difference array: O(1) per command.
@@ -167,29 +195,49 @@ void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
     }
 }
 
-void BandRasterizer::prepareBand(Band& band, const Surface& target, int32_t y0, int32_t y1) {
-    if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1) {
+void BandRasterizer::prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1) {
+    if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1 &&
+        band.settings == _settings) {
         return;
     }
-    if (band.cr != nullptr) {
-        cairo_destroy(band.cr);
-        cairo_surface_destroy(band.surface);
-        band.cr = nullptr;
-        band.surface = nullptr;
-    }
+    band.executor.reset();
+    band.cr.reset();
+    band.surface.reset();
     band.target = target;
     band.y0 = y0;
     band.y1 = y1;
+    band.settings = _settings;
     if (y0 >= y1) {
         return;
     }
     unsigned char* rows =
         reinterpret_cast<unsigned char*>(target.pixels) + static_cast<ptrdiff_t>(y0) * target.stride;
-    band.surface =
-        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, target.width, y1 - y0, target.stride);
+    band.surface.reset(
+        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, target.width, y1 - y0, target.stride));
     // The band draws in the target's coordinates; its rows start at y0.
-    cairo_surface_set_device_offset(band.surface, 0, -y0);
-    band.cr = cairo_create(band.surface);
+    cairo_surface_set_device_offset(band.surface.get(), 0, -y0);
+    band.cr.reset(cairo_create(band.surface.get()));
+    band.executor = std::make_unique<CommandExecutor>(band.cr.get(), _settings, _fontOptions, index);
+}
+
+void BandRasterizer::prepareTask(void* self, unsigned index) {
+    static_cast<BandRasterizer*>(self)->prepareDraws(index);
+}
+
+// Task `index` of `bands` prepares every bands-th path command, from the index-th on, into its own
+// workspace.
+void BandRasterizer::prepareDraws(unsigned index) {
+    const double start = _timing ? threadSeconds() : 0.0;
+    GeometryWorkspace& workspace = _workspaces[index];
+    workspace.clear();
+    const std::vector<DrawCommand>& draws = _list->draws();
+    for (size_t i = index; i < draws.size(); i += _bands.size()) {
+        prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
+                        workspace, _draws[i]);
+    }
+    if (_timing) {
+        _bandSeconds[index] += threadSeconds() - start;
+    }
 }
 
 void BandRasterizer::bandTask(void* self, unsigned index) {
@@ -199,7 +247,6 @@ void BandRasterizer::bandTask(void* self, unsigned index) {
 void BandRasterizer::rasterizeBand(unsigned index) {
     Band& band = _bands[index];
     if (band.cr == nullptr) {
-        _bandSeconds[index] = 0;
         return;
     }
     const double start = _timing ? threadSeconds() : 0.0;
@@ -207,33 +254,45 @@ void BandRasterizer::rasterizeBand(unsigned index) {
     if (list.hasClear()) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
-    cairo_reset_clip(band.cr);
-    CommandExecutor executor(band.cr, _settings, _fontOptions, index);
-    for (const DrawCommand& command : list.draws()) {
+    cairo_reset_clip(band.cr.get());
+    band.executor->resetClip();
+    const std::vector<DrawCommand>& draws = list.draws();
+    const bool prepared = _settings.core;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const DrawCommand& command = draws[i];
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;
         }
-        executor.execute(list.clips(), command);
+        band.executor->execute(list.clips(), command, prepared ? &_draws[i] : nullptr);
     }
-    assert(cairo_status(band.cr) == CAIRO_STATUS_SUCCESS);
-    cairo_surface_flush(band.surface);
+    assert(cairo_status(band.cr.get()) == CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(band.surface.get());
     if (_timing) {
-        _bandSeconds[index] = threadSeconds() - start;
+        _bandSeconds[index] += threadSeconds() - start;
     }
 }
 
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
                                const cairo_font_options_t* fontOptions) {
     assert(target.pixels != nullptr && target.width > 0 && target.height > 0);
-    splitRows(list, target);
-    for (size_t i = 0; i < _bands.size(); ++i) {
-        prepareBand(_bands[i], target, _splits[i], _splits[i + 1]);
-    }
     _list = &list;
+    _target = target;
     _settings = settings;
     _fontOptions = fontOptions;
+    splitRows(list, target);
+    for (size_t i = 0; i < _bands.size(); ++i) {
+        prepareBand(_bands[i], static_cast<unsigned>(i), target, _splits[i], _splits[i + 1]);
+    }
     _bandSeconds.assign(_bands.size(), 0.0);
-    _pool.run(static_cast<unsigned>(_bands.size()), &BandRasterizer::bandTask, this);
+    const unsigned bands = static_cast<unsigned>(_bands.size());
+    if (settings.core) {
+        _draws.resize(list.draws().size());
+        _pool.run(bands, &BandRasterizer::prepareTask, this);
+        for (CoreDraw& draw : _draws) {
+            resolveTable(draw);
+        }
+    }
+    _pool.run(bands, &BandRasterizer::bandTask, this);
     _list = nullptr;
 }
 

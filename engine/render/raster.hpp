@@ -1,15 +1,21 @@
 #pragma once
 
-// Turns display lists into pixels. CommandExecutor replays commands on one Cairo context;
+// Turns display lists into pixels. CommandExecutor replays commands onto one Cairo image surface:
+// paths through the engine's own raster core (core_raster) when the settings ask for it, the rest
+// (text, masks, and what the core leaves alone) through the surface's Cairo context.
 // BandRasterizer splits the target into horizontal bands of about equal estimated cost and replays
-// the list on each band in parallel, each band with its own Cairo context over its own rows.
+// the list on each band in parallel, each band with its own executor over its own rows; with the
+// core on, every path's device geometry is built once per frame (spread over the threads) and
+// shared by the bands.
 
+#include "core_raster.hpp"
 #include "display_list.hpp"
 #include "worker_pool.hpp"
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvo::render {
@@ -27,6 +33,12 @@ struct Surface {
 struct RasterSettings {
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     double tolerance = 0.1; // Cairo's default curve flattening tolerance, in device pixels
+    // Paths through the engine's raster core (exact-area anti-aliasing), flattened to within
+    // coreTolerance device pixels; off, Cairo draws everything with the settings above.
+    bool core = false;
+    double coreTolerance = 0.2;
+
+    bool operator==(const RasterSettings&) const = default;
 };
 
 // Fills rows [y0, y1) of `surface` with a straight-alpha colour.
@@ -39,15 +51,27 @@ public:
     CommandExecutor(cairo_t* cr, const RasterSettings& settings, const cairo_font_options_t* fontOptions,
                     unsigned lane);
 
-    void execute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
+    // Draws `command`. With the core on, `prepared` is the command made ready for the core (null:
+    // the executor prepares it itself).
+    void execute(const std::vector<ClipEntry>& clips, const DrawCommand& command,
+                 const CoreDraw* prepared = nullptr);
     // Forgets the clip state; call when the context's clip was reset from outside.
     void resetClip();
 
 private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
+    void cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
 
     cairo_t* _cr;
     unsigned _lane;
+    // The core and, for commands that come unprepared, its workspace.
+    std::unique_ptr<CoreRaster> _core;
+    std::unique_ptr<GeometryWorkspace> _workspace;
+    CoreDraw _draw;
+    double _coreTolerance = 0;
+    // The surface's rows: rows [_y0, _y1) of a _width-pixel target start at _rows.
+    uint8_t* _rows = nullptr;
+    int32_t _stride = 0, _width = 0, _y0 = 0, _y1 = 0;
     int32_t _clip = -1;
     // The context's source and operator, when they are a known solid colour and operator.
     bool _solid = false;
@@ -78,17 +102,27 @@ public:
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
 
 private:
+    struct SurfaceDone {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    struct ContextDone {
+        void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    };
     struct Band {
         int32_t y0 = 0, y1 = 0;
         Surface target;
-        cairo_surface_t* surface = nullptr;
-        cairo_t* cr = nullptr;
+        RasterSettings settings;
+        std::unique_ptr<cairo_surface_t, SurfaceDone> surface;
+        std::unique_ptr<cairo_t, ContextDone> cr;
+        std::unique_ptr<CommandExecutor> executor; // over cr; kept while the band stays the same
     };
 
     void splitRows(const DisplayList& list, const Surface& target);
-    void prepareBand(Band& band, const Surface& target, int32_t y0, int32_t y1);
+    void prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1);
     void rasterizeBand(unsigned index);
+    void prepareDraws(unsigned index);
     static void bandTask(void* self, unsigned index);
+    static void prepareTask(void* self, unsigned index);
 
     WorkerPool _pool;
     std::vector<Band> _bands;
@@ -97,7 +131,12 @@ private:
     std::vector<double> _bandSeconds;
     bool _timing = false;
     const DisplayList* _list = nullptr;
+    Surface _target;
     RasterSettings _settings;
+    // With the core on: each path command made ready for it, in the list's order, and where their
+    // geometry lives (one workspace per task).
+    std::vector<CoreDraw> _draws;
+    std::vector<GeometryWorkspace> _workspaces;
     const cairo_font_options_t* _fontOptions = nullptr;
 };
 

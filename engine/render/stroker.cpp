@@ -1,0 +1,228 @@
+#include "stroker.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace orvo::render {
+
+namespace {
+
+Vec2 operator+(Vec2 a, Vec2 b) {
+    return Vec2{a.x + b.x, a.y + b.y};
+}
+Vec2 operator-(Vec2 a, Vec2 b) {
+    return Vec2{a.x - b.x, a.y - b.y};
+}
+Vec2 operator*(Vec2 a, double s) {
+    return Vec2{a.x * s, a.y * s};
+}
+double dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+double cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+
+class Stroker {
+public:
+    Stroker(const StrokeStyle& style, Polylines& out) : _style(style), _half(style.width / 2), _out(out) {
+        // The largest angle one chord of a round join may span.
+        const double ratio = std::clamp(1 - style.tolerance / _half, -1.0, 1.0);
+        _arcStep = std::max(2 * std::acos(ratio), 0.05);
+    }
+
+    void contour(const Vec2* p, uint32_t n, bool closed) {
+        if (n == 1) {
+            zeroLength(p[0]);
+            return;
+        }
+        if (closed && n == 2) {
+            closed = false; // there and back: an open stroke with caps at both ends
+        }
+        _dirs.clear();
+        _lengths.clear();
+        const uint32_t segments = closed ? n : n - 1;
+        for (uint32_t i = 0; i < segments; ++i) {
+            const Vec2 d = p[(i + 1) % n] - p[i];
+            const double length = std::hypot(d.x, d.y);
+            _dirs.push_back(d * (1 / length));
+            _lengths.push_back(length);
+        }
+        if (closed) {
+            closedContour(p, n);
+        } else {
+            openContour(p, n);
+        }
+    }
+
+private:
+    void begin() {
+        _out.contours.push_back(Polylines::Contour{static_cast<uint32_t>(_out.points.size()), 0, true});
+    }
+    void end() {
+        Polylines::Contour& c = _out.contours.back();
+        c.count = static_cast<uint32_t>(_out.points.size()) - c.start;
+        if (c.count < 3) {
+            _out.points.resize(c.start);
+            _out.contours.pop_back();
+        }
+    }
+    void emit(Vec2 p) { _out.points.push_back(p); }
+
+    static Vec2 normal(Vec2 d) { return Vec2{-d.y, d.x}; }
+
+    // Points of a circular arc around `centre` from centre + from * half, turning by `sweep`
+    // radians; the first point is not emitted, the last is.
+    void arc(Vec2 centre, Vec2 from, double sweep) {
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / _arcStep)));
+        const double step = sweep / steps, c = std::cos(step), s = std::sin(step);
+        Vec2 v = from;
+        for (int i = 1; i <= steps; ++i) {
+            v = Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
+            emit(centre + v * _half);
+        }
+    }
+
+    // The join at `p` between directions `in` and `out` on one side (side +1: along the left
+    // normal, -1: the right). Emits from the incoming segment's offset end to the outgoing
+    // segment's offset start.
+    void join(Vec2 p, Vec2 in, Vec2 out, double inLength, double outLength, double side) {
+        const Vec2 nIn = normal(in) * side, nOut = normal(out) * side;
+        const Vec2 a = p + nIn * _half, b = p + nOut * _half;
+        const double turn = cross(in, out), along = dot(in, out);
+        if (std::fabs(turn) < 1e-12 && along > 0) {
+            emit(a);
+            return; // straight on
+        }
+        const bool reversal = std::fabs(turn) < 1e-12;
+        const bool outer = reversal || side * turn < 0;
+        if (!outer) {
+            // Where the offset lines cross, when that lies within both segments.
+            const double reach = _half * std::fabs(turn) / (1 + along);
+            if (along > 0 && reach <= inLength && reach <= outLength) {
+                emit(p + (nIn + nOut) * (_half / (1 + along)));
+            } else {
+                emit(a);
+                emit(p);
+                emit(b);
+            }
+            return;
+        }
+        switch (_style.join) {
+        case CAIRO_LINE_JOIN_MITER: {
+            const double limit = _style.miterLimit;
+            if (!reversal && 2 <= limit * limit * (1 + along)) {
+                emit(p + (nIn + nOut) * (_half / (1 + along)));
+                return;
+            }
+            emit(a);
+            emit(b);
+            return;
+        }
+        case CAIRO_LINE_JOIN_ROUND: {
+            emit(a);
+            const double sweep = reversal ? -side * M_PI : std::atan2(cross(nIn, nOut), dot(nIn, nOut));
+            arc(p, nIn, sweep);
+            return;
+        }
+        case CAIRO_LINE_JOIN_BEVEL:
+            emit(a);
+            emit(b);
+            return;
+        }
+    }
+
+    // The cap at `p` for a stroke leaving in direction `d`, from the left offset to the right one.
+    void cap(Vec2 p, Vec2 d) {
+        const Vec2 n = normal(d);
+        switch (_style.cap) {
+        case CAIRO_LINE_CAP_BUTT:
+            emit(p - n * _half);
+            return;
+        case CAIRO_LINE_CAP_SQUARE:
+            emit(p + (n + d) * _half);
+            emit(p + (d - n) * _half);
+            emit(p - n * _half);
+            return;
+        case CAIRO_LINE_CAP_ROUND:
+            arc(p, n, -M_PI);
+            return;
+        }
+    }
+
+    void openContour(const Vec2* p, uint32_t n) {
+        const uint32_t last = n - 2; // last segment
+        begin();
+        emit(p[0] + normal(_dirs[0]) * _half);
+        for (uint32_t i = 1; i + 1 < n; ++i) {
+            join(p[i], _dirs[i - 1], _dirs[i], _lengths[i - 1], _lengths[i], 1);
+        }
+        emit(p[n - 1] + normal(_dirs[last]) * _half);
+        cap(p[n - 1], _dirs[last]);
+        // The right side, walked backwards: the same joins with the directions reversed.
+        for (uint32_t i = n - 2; i >= 1; --i) {
+            join(p[i], _dirs[i] * -1, _dirs[i - 1] * -1, _lengths[i], _lengths[i - 1], 1);
+        }
+        emit(p[0] - normal(_dirs[0]) * _half);
+        cap(p[0], _dirs[0] * -1);
+        _out.points.pop_back(); // the cap ends where the contour began
+        end();
+    }
+
+    void closedContour(const Vec2* p, uint32_t n) {
+        for (const double side : {1.0, -1.0}) {
+            begin();
+            for (uint32_t k = 0; k < n; ++k) {
+                // Forward on the left, backward on the right, so that the sides wind oppositely.
+                const uint32_t i = side > 0 ? k : n - 1 - k;
+                const uint32_t before = (i + n - 1) % n;
+                if (side > 0) {
+                    join(p[i], _dirs[before], _dirs[i], _lengths[before], _lengths[i], 1);
+                } else {
+                    join(p[i], _dirs[i] * -1, _dirs[before] * -1, _lengths[i], _lengths[before], 1);
+                }
+            }
+            end();
+        }
+    }
+
+    // A sub-path of zero length: round and square caps still mark it, butt caps do not.
+    void zeroLength(Vec2 p) {
+        if (_style.cap == CAIRO_LINE_CAP_BUTT) {
+            return;
+        }
+        begin();
+        if (_style.cap == CAIRO_LINE_CAP_ROUND) {
+            emit(p + Vec2{_half, 0});
+            arc(p, Vec2{1, 0}, 2 * M_PI);
+            _out.points.pop_back();
+        } else {
+            emit(p + Vec2{-_half, -_half});
+            emit(p + Vec2{_half, -_half});
+            emit(p + Vec2{_half, _half});
+            emit(p + Vec2{-_half, _half});
+        }
+        end();
+    }
+
+    const StrokeStyle& _style;
+    double _half;
+    double _arcStep;
+    Polylines& _out;
+    std::vector<Vec2> _dirs;
+    std::vector<double> _lengths;
+};
+
+} // namespace
+
+void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
+    assert(style.width > 0);
+    out.clear();
+    Stroker stroker(style, out);
+    for (const Polylines::Contour& c : in.contours) {
+        stroker.contour(&in.points[c.start], c.count, c.closed);
+    }
+}
+
+} // namespace orvo::render
