@@ -170,6 +170,7 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
             style.join = paint.join;
             style.cap = paint.cap;
             style.tolerance = userTolerance;
+            style.device = &command.matrix;
             stroke(workspace.flat, style, workspace.stroked);
             draw.outline =
                 appendOutline(workspace.stroked, &command.matrix, false, width, height, workspace.arena);

@@ -56,10 +56,30 @@ public:
         _open = false;
     }
     Vec2 current() const { return _open ? _out.points.back() : _start; }
+    bool hasSegments() const { return _open && _segments; }
+    // After a curve: the directions at its ends (the start one only counts for a contour's first
+    // segment).
+    void curveTangents(bool first, Vec2 start, Vec2 end) {
+        if (!_open) {
+            return;
+        }
+        Polylines::Contour& contour = _out.contours.back();
+        if (first) {
+            contour.startTangent = start;
+        }
+        contour.endTangent = end;
+    }
+    void lineTangent() {
+        if (_open) {
+            _out.contours.back().endTangent = Vec2{};
+        }
+    }
 
 private:
     void begin() {
-        _out.contours.push_back(Polylines::Contour{static_cast<uint32_t>(_out.points.size()), 0, false});
+        Polylines::Contour contour;
+        contour.start = static_cast<uint32_t>(_out.points.size());
+        _out.contours.push_back(contour);
         _out.points.push_back(_start);
         _open = true;
         _segments = false;
@@ -71,6 +91,16 @@ private:
     bool _open = false;
     bool _segments = false;
 };
+
+// The first of the differences a - b[i] that is not zero.
+Vec2 direction(Vec2 a, const Vec2* b, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (a.x != b[i].x || a.y != b[i].y) {
+            return Vec2{a.x - b[i].x, a.y - b[i].y};
+        }
+    }
+    return Vec2{};
+}
 
 bool outside(const Bounds& cull, const Vec2* p, int n) {
     bool left = true, right = true, above = true, below = true;
@@ -147,6 +177,7 @@ bool flatten(const PathGeometry& path, const cairo_matrix_t* matrix, double tole
             const Vec2 p = map(d[1]);
             finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
             builder.line(p);
+            builder.lineTangent();
             break;
         }
         case CAIRO_PATH_CURVE_TO: {
@@ -157,10 +188,15 @@ bool flatten(const PathGeometry& path, const cairo_matrix_t* matrix, double tole
             if (!finite) {
                 return false;
             }
+            const bool first = !builder.hasSegments();
             if (cull != nullptr && outside(*cull, p, 4)) {
                 builder.line(p[3]);
+                builder.lineTangent();
             } else {
                 cubic(builder, p, tolerance);
+                const Vec2 back[3] = {p[2], p[1], p[0]}, ahead[3] = {p[1], p[2], p[3]};
+                const Vec2 start = direction(p[0], ahead, 3);
+                builder.curveTangents(first, Vec2{-start.x, -start.y}, direction(p[3], back, 3));
             }
             break;
         }

@@ -23,6 +23,9 @@ struct Polylines {
         uint32_t start = 0;
         uint32_t count = 0;
         bool closed = false;
+        // The directions in which the contour leaves its first point and reaches its last, when it
+        // starts or ends with a curve (a chord's direction differs a little); zero otherwise.
+        Vec2 startTangent, endTangent;
     };
     std::vector<Vec2> points;
     std::vector<Contour> contours;

@@ -31,10 +31,11 @@ struct RendererOptions {
     // pixel. Against Cairo's defaults (256 x 15 samples, 0.1 pixel) this costs about 0.6x the time,
     // with stepped near-horizontal thin edges (render_bench compares them).
     static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_FAST, 0.5}; }
-    // What the engine draws with: paths through the raster core, text and the rare rest through
-    // Cairo at the fast settings.
+    // What the engine draws with: paths through the raster core; text and the rare rest (clips
+    // that are not rectangles, unusual patterns) through Cairo at its default settings, which
+    // match the core's picture.
     static RasterSettings coreRaster() {
-        RasterSettings settings = fastRaster();
+        RasterSettings settings;
         settings.core = true;
         return settings;
     }

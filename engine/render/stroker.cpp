@@ -27,12 +27,16 @@ double cross(Vec2 a, Vec2 b) {
 class Stroker {
 public:
     Stroker(const StrokeStyle& style, Polylines& out) : _style(style), _half(style.width / 2), _out(out) {
-        // The largest angle one chord of a round join may span.
-        const double ratio = std::clamp(1 - style.tolerance / _half, -1.0, 1.0);
+        // The largest angle one chord of a round join or cap may span. Chords cut inside the
+        // circle, so arcs are held to a quarter of the tolerance: a dot or a round cap keeps its
+        // weight (and matches Cairo's, whose pen sits within its 0.1 pixel default).
+        const double ratio = std::clamp(1 - style.tolerance / 4 / _half, -1.0, 1.0);
         _arcStep = std::max(2 * std::acos(ratio), 0.05);
     }
 
-    void contour(const Vec2* p, uint32_t n, bool closed) {
+    void contour(const Vec2* p, uint32_t n, bool closed, Vec2 startTangent, Vec2 endTangent) {
+        _startTangent = unit(startTangent);
+        _endTangent = unit(endTangent);
         if (n == 1) {
             zeroLength(p[0]);
             return;
@@ -58,7 +62,10 @@ public:
 
 private:
     void begin() {
-        _out.contours.push_back(Polylines::Contour{static_cast<uint32_t>(_out.points.size()), 0, true});
+        Polylines::Contour contour;
+        contour.start = static_cast<uint32_t>(_out.points.size());
+        contour.closed = true;
+        _out.contours.push_back(contour);
     }
     void end() {
         Polylines::Contour& c = _out.contours.back();
@@ -71,6 +78,23 @@ private:
     void emit(Vec2 p) { _out.points.push_back(p); }
 
     static Vec2 normal(Vec2 d) { return Vec2{-d.y, d.x}; }
+    static Vec2 unit(Vec2 d) {
+        const double length = std::hypot(d.x, d.y);
+        return length > 0 ? d * (1 / length) : Vec2{};
+    }
+    static bool zero(Vec2 d) { return d.x == 0 && d.y == 0; }
+
+    // The cosine of the angle between directions `in` and `out` on the device.
+    double deviceAlong(Vec2 in, Vec2 out) const {
+        const cairo_matrix_t* m = _style.device;
+        if (m == nullptr) {
+            return dot(in, out);
+        }
+        const auto map = [m](Vec2 d) {
+            return unit(Vec2{m->xx * d.x + m->xy * d.y, m->yx * d.x + m->yy * d.y});
+        };
+        return dot(map(in), map(out));
+    }
 
     // Points of a circular arc around `centre` from centre + from * half, turning by `sweep`
     // radians; the first point is not emitted, the last is.
@@ -112,7 +136,7 @@ private:
         switch (_style.join) {
         case CAIRO_LINE_JOIN_MITER: {
             const double limit = _style.miterLimit;
-            if (!reversal && 2 <= limit * limit * (1 + along)) {
+            if (!reversal && 2 <= limit * limit * (1 + deviceAlong(in, out))) {
                 emit(p + (nIn + nOut) * (_half / (1 + along)));
                 return;
             }
@@ -136,6 +160,7 @@ private:
     // The cap at `p` for a stroke leaving in direction `d`, from the left offset to the right one.
     void cap(Vec2 p, Vec2 d) {
         const Vec2 n = normal(d);
+        emit(p + n * _half);
         switch (_style.cap) {
         case CAIRO_LINE_CAP_BUTT:
             emit(p - n * _half);
@@ -159,14 +184,13 @@ private:
             join(p[i], _dirs[i - 1], _dirs[i], _lengths[i - 1], _lengths[i], 1);
         }
         emit(p[n - 1] + normal(_dirs[last]) * _half);
-        cap(p[n - 1], _dirs[last]);
+        cap(p[n - 1], zero(_endTangent) ? _dirs[last] : _endTangent);
         // The right side, walked backwards: the same joins with the directions reversed.
         for (uint32_t i = n - 2; i >= 1; --i) {
             join(p[i], _dirs[i] * -1, _dirs[i - 1] * -1, _lengths[i], _lengths[i - 1], 1);
         }
         emit(p[0] - normal(_dirs[0]) * _half);
-        cap(p[0], _dirs[0] * -1);
-        _out.points.pop_back(); // the cap ends where the contour began
+        cap(p[0], (zero(_startTangent) ? _dirs[0] : _startTangent) * -1);
         end();
     }
 
@@ -187,22 +211,16 @@ private:
         }
     }
 
-    // A sub-path of zero length: round and square caps still mark it, butt caps do not.
+    // A sub-path of zero length: a round cap marks it with a dot; butt and square caps, which
+    // would need a direction, leave it out (as Cairo does).
     void zeroLength(Vec2 p) {
-        if (_style.cap == CAIRO_LINE_CAP_BUTT) {
+        if (_style.cap != CAIRO_LINE_CAP_ROUND) {
             return;
         }
         begin();
-        if (_style.cap == CAIRO_LINE_CAP_ROUND) {
-            emit(p + Vec2{_half, 0});
-            arc(p, Vec2{1, 0}, 2 * M_PI);
-            _out.points.pop_back();
-        } else {
-            emit(p + Vec2{-_half, -_half});
-            emit(p + Vec2{_half, -_half});
-            emit(p + Vec2{_half, _half});
-            emit(p + Vec2{-_half, _half});
-        }
+        emit(p + Vec2{_half, 0});
+        arc(p, Vec2{1, 0}, 2 * M_PI);
+        _out.points.pop_back();
         end();
     }
 
@@ -212,6 +230,7 @@ private:
     Polylines& _out;
     std::vector<Vec2> _dirs;
     std::vector<double> _lengths;
+    Vec2 _startTangent, _endTangent;
 };
 
 } // namespace
@@ -221,7 +240,7 @@ void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
     out.clear();
     Stroker stroker(style, out);
     for (const Polylines::Contour& c : in.contours) {
-        stroker.contour(&in.points[c.start], c.count, c.closed);
+        stroker.contour(&in.points[c.start], c.count, c.closed, c.startTangent, c.endTangent);
     }
 }
 

@@ -19,6 +19,9 @@ struct StrokeStyle {
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     double miterLimit = 10; // Cairo's: a longer miter (relative to the width) is bevelled
     double tolerance = 0.1; // how far round joins and caps may stray from the circle
+    // The map to the device, when the polylines are not in device space: Cairo tests the miter
+    // limit on the device's angles.
+    const cairo_matrix_t* device = nullptr;
 };
 
 // Replaces `out` with the outline of `in` stroked with `style`, in `in`'s space.
