@@ -87,6 +87,11 @@ void plainSpans(int y, int count, const FT_Span* spans, void* user) {
     }
 }
 
+void solidSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    solidOverSpans(t.row(y), count, spans, t.paint->color);
+}
+
 void clippedSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     const double rowWeight =
@@ -241,7 +246,8 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = clipped ? &clippedSpans : &plainSpans;
+    const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
+    params.gray_spans = clipped ? &clippedSpans : solidOver ? &solidSpans : &plainSpans;
     params.user = &target;
     params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
     FT_Outline_Render(_library.get(), &outline, &params);

@@ -34,7 +34,7 @@ bool rectClip(const std::vector<ClipEntry>& clips, int32_t index, RectClip& out)
 // Where a frame's device geometry and gradient tables are built: one per thread that builds them.
 struct GeometryWorkspace {
     OutlineArena arena;
-    std::vector<uint32_t> tables;
+    GradientTables tables;
     Polylines flat, stroked;
 
     void clear() {
@@ -61,7 +61,7 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
 inline void resolveTable(CoreDraw& draw) {
     if (draw.core && draw.paint.source != SpanSource::solid) {
-        draw.paint.table = draw.workspace->tables.data() + draw.tableStart;
+        draw.paint.table = draw.workspace->tables.colors.data() + draw.tableStart;
     }
 }
 

@@ -35,6 +35,11 @@ void cut(const std::vector<Vec2>& in, int axis, double limit, double keep, std::
     }
 }
 
+// 26.6 fixed point, rounded to nearest (coordinates are within safeReach here).
+FT_Pos fixed(double v) {
+    return static_cast<FT_Pos>(v * 64 + (v >= 0 ? 0.5 : -0.5));
+}
+
 void cutToBox(std::vector<Vec2>& points, const Bounds& box, std::vector<Vec2>& swap) {
     cut(points, 0, box.minX, 1, swap);
     cut(swap, 0, box.maxX, -1, points);
@@ -66,11 +71,10 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
     std::vector<Vec2>& device = arena.device;
     device.resize(polygons.points.size());
     Bounds bounds;
+    const cairo_matrix_t m = matrix != nullptr ? *matrix : cairo_matrix_t{1, 0, 0, 1, 0, 0};
     for (size_t i = 0; i < device.size(); ++i) {
-        Vec2 p = polygons.points[i];
-        if (matrix != nullptr) {
-            cairo_matrix_transform_point(matrix, &p.x, &p.y);
-        }
+        const Vec2 u = polygons.points[i];
+        const Vec2 p{m.xx * u.x + m.xy * u.y + m.x0, m.yx * u.x + m.yy * u.y + m.y0};
         device[i] = p;
         bounds.add(p.x, p.y);
     }
@@ -94,9 +98,16 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
         if (last - first < 3) {
             continue;
         }
-        for (const Vec2* p = first; p != last; ++p) {
-            arena.points.push_back(FT_Vector{std::lround(p->x * 64), std::lround(p->y * 64)});
-            drawn.add(p->x, p->y);
+        const size_t at = arena.points.size();
+        arena.points.resize(at + static_cast<size_t>(last - first));
+        FT_Vector* out = arena.points.data() + at;
+        for (const Vec2* p = first; p != last; ++p, ++out) {
+            *out = FT_Vector{fixed(p->x), fixed(p->y)};
+        }
+        if (far) {
+            for (const Vec2* p = first; p != last; ++p) {
+                drawn.add(p->x, p->y);
+            }
         }
         count += static_cast<uint32_t>(last - first);
         if (count > maxCount || ref.contourCount >= maxCount) {
@@ -109,6 +120,9 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
         ++ref.contourCount;
     }
     ref.pointCount = count;
+    if (!far) {
+        drawn = bounds;
+    }
     if (count == 0) {
         return ref;
     }

@@ -120,7 +120,7 @@ void cubic(Builder& builder, const Vec2 p[4], double tolerance) {
         std::max(std::fabs(p[0].x - 2 * p[1].x + p[2].x), std::fabs(p[1].x - 2 * p[2].x + p[3].x));
     const double ddy =
         std::max(std::fabs(p[0].y - 2 * p[1].y + p[2].y), std::fabs(p[1].y - 2 * p[2].y + p[3].y));
-    const double dd = std::hypot(ddx, ddy);
+    const double dd = std::sqrt(ddx * ddx + ddy * ddy);
     const int steps =
         std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / tolerance))), 1, maxCurveSteps);
     if (steps == 1) {
@@ -156,12 +156,10 @@ bool flatten(const PathGeometry& path, const cairo_matrix_t* matrix, double tole
     out.clear();
     Builder builder(out);
     const cairo_path_t view = path.view();
-    const auto map = [matrix](const cairo_path_data_t& d) {
-        Vec2 p{d.point.x, d.point.y};
-        if (matrix != nullptr) {
-            cairo_matrix_transform_point(matrix, &p.x, &p.y);
-        }
-        return p;
+    const cairo_matrix_t m = matrix != nullptr ? *matrix : cairo_matrix_t{1, 0, 0, 1, 0, 0};
+    const auto map = [&m](const cairo_path_data_t& d) {
+        const double x = d.point.x, y = d.point.y;
+        return Vec2{m.xx * x + m.xy * y + m.x0, m.yx * x + m.yy * y + m.y0};
     };
     bool finite = true;
     for (int i = 0; i < view.num_data; i += view.data[i].header.length) {

@@ -298,7 +298,7 @@ bool coreOperator(cairo_operator_t op) {
            (op >= CAIRO_OPERATOR_MULTIPLY && op <= CAIRO_OPERATOR_HSL_LUMINOSITY);
 }
 
-bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, std::vector<uint32_t>& tables,
+bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, GradientTables& tables,
                   uint32_t* tableStart, SpanPaint& paint) {
     paint = SpanPaint{};
     paint.op = snapshot.op;
@@ -355,10 +355,34 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, s
     } else {
         return false;
     }
-    *tableStart = static_cast<uint32_t>(tables.size());
-    tables.resize(tables.size() + gradientSize);
-    buildTable(pattern, stops, tables.data() + *tableStart);
+    for (auto made = tables.made.rbegin(); made != tables.made.rend(); ++made) {
+        if (made->first == pattern) {
+            *tableStart = made->second;
+            return true;
+        }
+    }
+    *tableStart = static_cast<uint32_t>(tables.colors.size());
+    tables.colors.resize(tables.colors.size() + gradientSize);
+    buildTable(pattern, stops, tables.colors.data() + *tableStart);
+    tables.made.emplace_back(pattern, *tableStart);
     return true;
+}
+
+void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t coverage = spans[i].coverage;
+        const int32_t len = spans[i].len;
+        if (coverage == 0 || len == 0) {
+            continue; // empty spans do come, at clip edges
+        }
+        uint32_t* d = row + spans[i].x;
+        const uint32_t s = coverage == 255 ? color : scale4(color, coverage);
+        if (len == 1) {
+            *d = s + scale4(*d, 255 - (s >> 24));
+        } else {
+            overSolid(d, len, s);
+        }
+    }
 }
 
 void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,

@@ -7,8 +7,11 @@
 #include "display_list.hpp"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvo::render {
@@ -30,14 +33,30 @@ struct SpanPaint {
     const uint32_t* table = nullptr; // gradientSize premultiplied colours
 };
 
+// A frame's gradient colour tables, one per pattern drawn (a pattern does not change while a
+// display list holds it).
+struct GradientTables {
+    std::vector<uint32_t> colors;
+    std::vector<std::pair<const cairo_pattern_t*, uint32_t>> made; // pattern, its table's start
+
+    void clear() {
+        colors.clear();
+        made.clear();
+    }
+};
+
 // True when the core composites `op` itself.
 bool coreOperator(cairo_operator_t op);
 
-// Sets `paint` up for `snapshot` drawn under `matrix`, with a gradient's colours appended to
-// `tables` (the caller points `table` at them once `tables` stops growing; `tableStart` says where).
+// Sets `paint` up for `snapshot` drawn under `matrix`; a gradient's table is found or made in
+// `tables` (the caller points `table` at it once `tables` stops growing; `tableStart` says where).
 // False when the paint is one the core leaves to Cairo (an unusual pattern or operator).
-bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, std::vector<uint32_t>& tables,
+bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, GradientTables& tables,
                   uint32_t* tableStart, SpanPaint& paint);
+
+// Composites a solid colour (premultiplied) with source-over onto the spans of one row: the
+// commonest case, without compositeSpan's dispatch.
+void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color);
 
 // Composites `paint` onto `len` pixels of row `y` starting at column x (`row` is the row's first
 // pixel) with coverage 1..255. `scratch` holds at least `len` pixels.

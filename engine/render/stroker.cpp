@@ -31,7 +31,10 @@ public:
         // circle, so arcs are held to a quarter of the tolerance: a dot or a round cap keeps its
         // weight (and matches Cairo's, whose pen sits within its 0.1 pixel default).
         const double ratio = std::clamp(1 - style.tolerance / 4 / _half, -1.0, 1.0);
-        _arcStep = std::max(2 * std::acos(ratio), 0.05);
+        const double step = std::max(2 * std::acos(ratio), 0.05);
+        _stepCos = std::cos(step);
+        _stepSin = std::sin(step);
+        _maxSteps = static_cast<int>(std::ceil(2 * M_PI / step)) + 1;
     }
 
     void contour(const Vec2* p, uint32_t n, bool closed, Vec2 startTangent, Vec2 endTangent) {
@@ -49,7 +52,7 @@ public:
         const uint32_t segments = closed ? n : n - 1;
         for (uint32_t i = 0; i < segments; ++i) {
             const Vec2 d = p[(i + 1) % n] - p[i];
-            const double length = std::hypot(d.x, d.y);
+            const double length = std::sqrt(dot(d, d));
             _dirs.push_back(d * (1 / length));
             _lengths.push_back(length);
         }
@@ -79,7 +82,7 @@ private:
 
     static Vec2 normal(Vec2 d) { return Vec2{-d.y, d.x}; }
     static Vec2 unit(Vec2 d) {
-        const double length = std::hypot(d.x, d.y);
+        const double length = std::sqrt(dot(d, d));
         return length > 0 ? d * (1 / length) : Vec2{};
     }
     static bool zero(Vec2 d) { return d.x == 0 && d.y == 0; }
@@ -96,16 +99,20 @@ private:
         return dot(map(in), map(out));
     }
 
-    // Points of a circular arc around `centre` from centre + from * half, turning by `sweep`
-    // radians; the first point is not emitted, the last is.
-    void arc(Vec2 centre, Vec2 from, double sweep) {
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / _arcStep)));
-        const double step = sweep / steps, c = std::cos(step), s = std::sin(step);
+    // Points of a circular arc around `centre` from centre + from * half to centre + to * half
+    // (`from` and `to` unit vectors), turning clockwise (turn -1) or anticlockwise (+1) in steps of
+    // at most the arc step; the first point is not emitted, the last is.
+    void arc(Vec2 centre, Vec2 from, Vec2 to, double turn) {
+        const double c = _stepCos, s = _stepSin * turn;
         Vec2 v = from;
-        for (int i = 1; i <= steps; ++i) {
+        for (int i = 0; i < _maxSteps; ++i) {
+            if (cross(v, to) * turn >= 0 && dot(v, to) >= c) {
+                break; // within one step of the end
+            }
             v = Vec2{v.x * c - v.y * s, v.x * s + v.y * c};
             emit(centre + v * _half);
         }
+        emit(centre + to * _half);
     }
 
     // The join at `p` between directions `in` and `out` on one side (side +1: along the left
@@ -146,8 +153,7 @@ private:
         }
         case CAIRO_LINE_JOIN_ROUND: {
             emit(a);
-            const double sweep = reversal ? -side * M_PI : std::atan2(cross(nIn, nOut), dot(nIn, nOut));
-            arc(p, nIn, sweep);
+            arc(p, nIn, nOut, reversal ? -side : (cross(nIn, nOut) < 0 ? -1 : 1));
             return;
         }
         case CAIRO_LINE_JOIN_BEVEL:
@@ -171,7 +177,7 @@ private:
             emit(p - n * _half);
             return;
         case CAIRO_LINE_CAP_ROUND:
-            arc(p, n, -M_PI);
+            arc(p, n, n * -1, -1);
             return;
         }
     }
@@ -218,15 +224,18 @@ private:
             return;
         }
         begin();
-        emit(p + Vec2{_half, 0});
-        arc(p, Vec2{1, 0}, 2 * M_PI);
-        _out.points.pop_back();
+        Vec2 v{1, 0};
+        for (int i = 0; i < _maxSteps - 1; ++i) {
+            emit(p + v * _half);
+            v = Vec2{v.x * _stepCos - v.y * _stepSin, v.x * _stepSin + v.y * _stepCos};
+        }
         end();
     }
 
     const StrokeStyle& _style;
     double _half;
-    double _arcStep;
+    double _stepCos, _stepSin; // of the arc step, the largest angle one chord of an arc spans
+    int _maxSteps;             // steps in a whole turn, and one more
     Polylines& _out;
     std::vector<Vec2> _dirs;
     std::vector<double> _lengths;
