@@ -54,6 +54,14 @@ void buildTable(cairo_pattern_t* pattern, int stops, uint32_t* table) {
     }
 }
 
+// Replaces indices by colours. Apart from the index arithmetic (which vectorises), as a gather
+// does not without AVX2.
+void lookUp(const uint32_t* table, uint32_t* inOut, int32_t len) {
+    for (int32_t i = 0; i < len; ++i) {
+        inOut[i] = table[inOut[i]];
+    }
+}
+
 // Fills `out` with the gradient's colours for `len` pixels of row y from column x.
 void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32_t* out) {
     const uint32_t* table = p.table;
@@ -63,8 +71,9 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
 #pragma omp simd
         for (int32_t i = 0; i < len; ++i) {
             const float t = std::clamp((t0 + dt * static_cast<float>(i)) * last + 0.5f, 0.0f, last);
-            out[i] = table[static_cast<int32_t>(t)];
+            out[i] = static_cast<uint32_t>(t);
         }
+        lookUp(table, out, len);
         return;
     }
     const float qx = static_cast<float>(p.qxx * x + p.qxy * y + p.qx0);
@@ -75,8 +84,9 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     for (int32_t i = 0; i < len; ++i) {
         const float fx = qx + dx * static_cast<float>(i), fy = qy + dy * static_cast<float>(i);
         const float t = std::clamp((std::sqrt(fx * fx + fy * fy) - r0) * scale + 0.5f, 0.0f, last);
-        out[i] = table[static_cast<int32_t>(t)];
+        out[i] = static_cast<uint32_t>(t);
     }
+    lookUp(table, out, len);
 }
 
 void overSolid(uint32_t* d, int32_t len, uint32_t s) {
@@ -262,10 +272,33 @@ void blendHsl(cairo_operator_t op, uint32_t* d, const uint32_t* s, int32_t len, 
     }
 }
 
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t multiplyChannel(uint32_t src, uint32_t dst, uint32_t sia, uint32_t dia, uint32_t shift) {
+    const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
+    const uint32_t v = div255(sc * dia) + div255(dc * sia) + div255(sc * dc);
+    return (v > 255 ? 255 : v) << shift;
+}
+
+// Multiply in 8-bit integers, channel by channel (alpha too: sa + da - sa da), as pixman does:
+// the commonest blend (shadows), so it has a loop of its own.
+void multiplyPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
+#pragma omp simd
+    for (int32_t i = 0; i < len; ++i) {
+        const uint32_t src = coverage == 255 ? s[i] : scale4(s[i], coverage), dst = d[i];
+        const uint32_t sia = 255 - (src >> 24), dia = 255 - (dst >> 24);
+        d[i] = multiplyChannel(src, dst, sia, dia, 0) | multiplyChannel(src, dst, sia, dia, 8) |
+               multiplyChannel(src, dst, sia, dia, 16) | multiplyChannel(src, dst, sia, dia, 24);
+    }
+}
+
 void blendPixels(cairo_operator_t op, uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
     switch (op) {
     case CAIRO_OPERATOR_MULTIPLY:
-        return blendSeparable<CAIRO_OPERATOR_MULTIPLY>(d, s, len, coverage);
+        return multiplyPixels(d, s, len, coverage);
     case CAIRO_OPERATOR_SCREEN:
         return blendSeparable<CAIRO_OPERATOR_SCREEN>(d, s, len, coverage);
     case CAIRO_OPERATOR_OVERLAY:
@@ -356,15 +389,18 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
         return false;
     }
     for (auto made = tables.made.rbegin(); made != tables.made.rend(); ++made) {
-        if (made->first == pattern) {
-            *tableStart = made->second;
+        if (made->pattern == pattern) {
+            *tableStart = made->start;
+            paint.opaque = made->opaque;
             return true;
         }
     }
     *tableStart = static_cast<uint32_t>(tables.colors.size());
     tables.colors.resize(tables.colors.size() + gradientSize);
+    const uint32_t* table = tables.colors.data() + *tableStart;
     buildTable(pattern, stops, tables.colors.data() + *tableStart);
-    tables.made.emplace_back(pattern, *tableStart);
+    paint.opaque = std::all_of(table, table + gradientSize, [](uint32_t c) { return c >> 24 == 255; });
+    tables.made.push_back(GradientTables::Made{pattern, *tableStart, paint.opaque});
     return true;
 }
 
@@ -395,6 +431,9 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
             return;
         }
         std::fill(scratch, scratch + len, paint.color);
+    } else if (paint.opaque && coverage == 255 && paint.op == CAIRO_OPERATOR_OVER) {
+        fetchGradient(paint, y, x, len, d); // covers what lies below
+        return;
     } else {
         fetchGradient(paint, y, x, len, scratch);
     }

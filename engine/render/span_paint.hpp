@@ -31,13 +31,19 @@ struct SpanPaint {
     double tx = 0, ty = 0, t0 = 0;
     double qxx = 0, qxy = 0, qx0 = 0, qyx = 0, qyy = 0, qy0 = 0, r0 = 0, scale = 0;
     const uint32_t* table = nullptr; // gradientSize premultiplied colours
+    bool opaque = false;             // every colour of the paint is opaque
 };
 
 // A frame's gradient colour tables, one per pattern drawn (a pattern does not change while a
 // display list holds it).
 struct GradientTables {
     std::vector<uint32_t> colors;
-    std::vector<std::pair<const cairo_pattern_t*, uint32_t>> made; // pattern, its table's start
+    struct Made {
+        const cairo_pattern_t* pattern;
+        uint32_t start;
+        bool opaque;
+    };
+    std::vector<Made> made; // this frame's
 
     void clear() {
         colors.clear();
