@@ -77,8 +77,19 @@ struct SpanTarget {
     }
 };
 
+// Rows lie a page or more apart, too far for the hardware to fetch the next one ahead; a shape's
+// edges on the coming rows are where the next spans start and end.
+void prefetchAhead(const SpanTarget& t, int y, int count, const FT_Span* spans) {
+    const uintptr_t ahead =
+        reinterpret_cast<uintptr_t>(t.rows) + static_cast<uintptr_t>(y + 2 - t.y0) * t.stride;
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + spans[0].x * 4u), 1);
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(ahead + (spans[count - 1].x + spans[count - 1].len) * 4u), 1);
+}
+
 void plainSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    prefetchAhead(t, y, count, spans);
     uint32_t* row = t.row(y);
     for (int i = 0; i < count; ++i) {
         if (spans[i].coverage != 0 && spans[i].len != 0) { // empty spans do come, at clip edges
@@ -89,6 +100,7 @@ void plainSpans(int y, int count, const FT_Span* spans, void* user) {
 
 void solidSpans(int y, int count, const FT_Span* spans, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    prefetchAhead(t, y, count, spans);
     solidOverSpans(t.row(y), count, spans, t.paint->color);
 }
 

@@ -51,7 +51,7 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
     cairo_surface_t* surface = cairo_get_target(cr);
     if (settings.core && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
-        _core = std::make_unique<CoreRaster>();
+        _coreOn = true;
         _coreTolerance = settings.coreTolerance;
         double dx = 0, dy = 0;
         cairo_surface_get_device_offset(surface, &dx, &dy);
@@ -82,9 +82,9 @@ void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t ind
 }
 
 void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command,
-                              const CoreDraw* prepared) {
+                              const CoreDraw* prepared, CoreRaster* core) {
     assert((command.path != nullptr) + (command.text != nullptr) + (command.mask != nullptr) == 1);
-    if (_core != nullptr && command.path != nullptr) {
+    if (_coreOn && command.path != nullptr) {
         if (prepared == nullptr) {
             if (_workspace == nullptr) {
                 _workspace = std::make_unique<GeometryWorkspace>();
@@ -95,7 +95,13 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
             prepared = &_draw;
         }
         if (prepared->core) {
-            _core->draw(*prepared, _rows, _stride, _y0, _y1, command.box);
+            if (core == nullptr) {
+                if (_core == nullptr) {
+                    _core = std::make_unique<CoreRaster>();
+                }
+                core = _core.get();
+            }
+            core->draw(*prepared, _rows, _stride, _y0, _y1, command.box);
             return;
         }
     }
@@ -159,6 +165,7 @@ void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const Dr
 BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads - 1 : 0) {
     _bands.resize(threads > 1 ? threads : 1);
     _workspaces.resize(_bands.size());
+    _cores.resize(_bands.size());
 }
 
 BandRasterizer::~BandRasterizer() = default;
@@ -195,6 +202,16 @@ void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
     }
 }
 
+// Bands of tileRows rows, the last taking the remainder.
+void BandRasterizer::splitTiles(const Surface& target) {
+    const size_t tiles = std::max<size_t>(static_cast<size_t>((target.height + tileRows - 1) / tileRows), 1);
+    _splits.resize(tiles + 1);
+    for (size_t i = 0; i < tiles; ++i) {
+        _splits[i] = static_cast<int32_t>(i) * tileRows;
+    }
+    _splits[tiles] = target.height;
+}
+
 void BandRasterizer::prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1) {
     if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1 &&
         band.settings == _settings) {
@@ -220,36 +237,46 @@ void BandRasterizer::prepareBand(Band& band, unsigned index, const Surface& targ
     band.executor = std::make_unique<CommandExecutor>(band.cr.get(), _settings, _fontOptions, index);
 }
 
-void BandRasterizer::prepareTask(void* self, unsigned index) {
-    static_cast<BandRasterizer*>(self)->prepareDraws(index);
+void BandRasterizer::prepareTask(void* self, unsigned share) {
+    static_cast<BandRasterizer*>(self)->prepareDraws(share);
 }
 
-// Task `index` of `bands` prepares every bands-th path command, from the index-th on, into its own
-// workspace.
-void BandRasterizer::prepareDraws(unsigned index) {
+// Share `share` of the threads' prepares every threads-th path command, from the share-th on,
+// into its own workspace.
+void BandRasterizer::prepareDraws(unsigned share) {
     const double start = _timing ? threadSeconds() : 0.0;
-    GeometryWorkspace& workspace = _workspaces[index];
+    GeometryWorkspace& workspace = _workspaces[share];
     workspace.clear();
     const std::vector<DrawCommand>& draws = _list->draws();
-    for (size_t i = index; i < draws.size(); i += _bands.size()) {
+    for (size_t i = share; i < draws.size(); i += _workspaces.size()) {
         prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
                         workspace, _draws[i]);
     }
     if (_timing) {
-        _bandSeconds[index] += threadSeconds() - start;
+        _bandSeconds[share] += threadSeconds() - start;
     }
 }
 
-void BandRasterizer::bandTask(void* self, unsigned index) {
-    static_cast<BandRasterizer*>(self)->rasterizeBand(index);
+void BandRasterizer::shareTask(void* self, unsigned share) {
+    static_cast<BandRasterizer*>(self)->rasterizeShare(share);
 }
 
-void BandRasterizer::rasterizeBand(unsigned index) {
+// A thread's share of the bands: whichever is next, until none is left.
+void BandRasterizer::rasterizeShare(unsigned share) {
+    const double start = _timing ? threadSeconds() : 0.0;
+    for (unsigned band = _nextBand++; band < _bands.size(); band = _nextBand++) {
+        rasterizeBand(band, share);
+    }
+    if (_timing) {
+        _bandSeconds[share] += threadSeconds() - start;
+    }
+}
+
+void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     Band& band = _bands[index];
     if (band.cr == nullptr) {
         return;
     }
-    const double start = _timing ? threadSeconds() : 0.0;
     const DisplayList& list = *_list;
     if (list.hasClear()) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
@@ -258,18 +285,16 @@ void BandRasterizer::rasterizeBand(unsigned index) {
     band.executor->resetClip();
     const std::vector<DrawCommand>& draws = list.draws();
     const bool prepared = _settings.core;
+    CoreRaster* core = prepared ? _cores[share].get() : nullptr;
     for (size_t i = 0; i < draws.size(); ++i) {
         const DrawCommand& command = draws[i];
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;
         }
-        band.executor->execute(list.clips(), command, prepared ? &_draws[i] : nullptr);
+        band.executor->execute(list.clips(), command, prepared ? &_draws[i] : nullptr, core);
     }
     assert(cairo_status(band.cr.get()) == CAIRO_STATUS_SUCCESS);
     cairo_surface_flush(band.surface.get());
-    if (_timing) {
-        _bandSeconds[index] += threadSeconds() - start;
-    }
 }
 
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
@@ -279,20 +304,37 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
     _target = target;
     _settings = settings;
     _fontOptions = fontOptions;
-    splitRows(list, target);
+    const unsigned threads = static_cast<unsigned>(_workspaces.size());
+    if (settings.core) {
+        splitTiles(target);
+    } else {
+        _bands.resize(threads);
+        splitRows(list, target);
+    }
+    _bands.resize(_splits.size() - 1);
     for (size_t i = 0; i < _bands.size(); ++i) {
         prepareBand(_bands[i], static_cast<unsigned>(i), target, _splits[i], _splits[i + 1]);
     }
-    _bandSeconds.assign(_bands.size(), 0.0);
-    const unsigned bands = static_cast<unsigned>(_bands.size());
+    for (const DrawCommand& command : list.draws()) {
+        if (command.mask != nullptr) {
+            command.mask->reserveLanes(_bands.size());
+        }
+    }
+    _bandSeconds.assign(threads, 0.0);
     if (settings.core) {
+        for (std::unique_ptr<CoreRaster>& core : _cores) {
+            if (core == nullptr) {
+                core = std::make_unique<CoreRaster>();
+            }
+        }
         _draws.resize(list.draws().size());
-        _pool.run(bands, &BandRasterizer::prepareTask, this);
+        _pool.run(threads, &BandRasterizer::prepareTask, this);
         for (CoreDraw& draw : _draws) {
             resolveTable(draw);
         }
     }
-    _pool.run(bands, &BandRasterizer::bandTask, this);
+    _nextBand = 0;
+    _pool.run(threads, &BandRasterizer::shareTask, this);
     _list = nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,9 +53,10 @@ public:
                     unsigned lane);
 
     // Draws `command`. With the core on, `prepared` is the command made ready for the core (null:
-    // the executor prepares it itself).
+    // the executor prepares it itself) and `core` the calling thread's core (null: the executor's
+    // own).
     void execute(const std::vector<ClipEntry>& clips, const DrawCommand& command,
-                 const CoreDraw* prepared = nullptr);
+                 const CoreDraw* prepared = nullptr, CoreRaster* core = nullptr);
     // Forgets the clip state; call when the context's clip was reset from outside.
     void resetClip();
 
@@ -64,7 +66,9 @@ private:
 
     cairo_t* _cr;
     unsigned _lane;
-    // The core and, for commands that come unprepared, its workspace.
+    // With the core on: the executor's own core (made when first needed) and, for commands
+    // that come unprepared, its workspace.
+    bool _coreOn = false;
     std::unique_ptr<CoreRaster> _core;
     std::unique_ptr<GeometryWorkspace> _workspace;
     CoreDraw _draw;
@@ -81,7 +85,7 @@ private:
 
 class BandRasterizer {
 public:
-    // `threads` bands rasterised at once (the calling thread is one of them).
+    // `threads` threads rasterise at once (the calling thread is one of them).
     explicit BandRasterizer(unsigned threads);
     ~BandRasterizer();
     BandRasterizer(const BandRasterizer&) = delete;
@@ -91,13 +95,17 @@ public:
                    const cairo_font_options_t* fontOptions);
 
     unsigned threads() const { return _pool.workers() + 1; }
-    // Bands rasterised at once; mask lanes 0 to bands() - 1 are in use.
+    // Bands of the last rasterize; mask lanes 0 to bands() - 1 are in use. With Cairo alone there
+    // is one band per thread, split by estimated cost; with the core, bands of tileRows rows (a
+    // band's pixels stay in the cache while every command is drawn on them), which the threads
+    // take in turn.
     unsigned bands() const { return static_cast<unsigned>(_bands.size()); }
+    static constexpr int32_t tileRows = 64;
 
-    // With timing on, lastBandSeconds holds the thread CPU seconds each band took in the last
-    // rasterize, band 0 (on the calling thread) first: lets a benchmark on a busy machine tell the
-    // frame's critical path from time lost to other processes. Off by default (it costs a system
-    // call per band).
+    // With timing on, lastBandSeconds holds the thread CPU seconds each thread's share took in the
+    // last rasterize, the first share (on the calling thread) first: lets a benchmark on a busy
+    // machine tell the frame's critical path from time lost to other processes. Off by default (it
+    // costs a system call per share).
     void setTiming(bool on) { _timing = on; }
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
 
@@ -118,25 +126,30 @@ private:
     };
 
     void splitRows(const DisplayList& list, const Surface& target);
+    void splitTiles(const Surface& target);
     void prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1);
-    void rasterizeBand(unsigned index);
-    void prepareDraws(unsigned index);
-    static void bandTask(void* self, unsigned index);
-    static void prepareTask(void* self, unsigned index);
+    void rasterizeBand(unsigned index, unsigned share);
+    void rasterizeShare(unsigned share);
+    void prepareDraws(unsigned share);
+    static void shareTask(void* self, unsigned share);
+    static void prepareTask(void* self, unsigned share);
 
     WorkerPool _pool;
     std::vector<Band> _bands;
     std::vector<double> _rowCost;
     std::vector<int32_t> _splits;
     std::vector<double> _bandSeconds;
+    std::atomic<unsigned> _nextBand{0};
     bool _timing = false;
     const DisplayList* _list = nullptr;
     Surface _target;
     RasterSettings _settings;
-    // With the core on: each path command made ready for it, in the list's order, and where their
-    // geometry lives (one workspace per task).
+    // With the core on: each path command made ready for it, in the list's order; per thread's
+    // share, where their geometry lives and the core that draws (FreeType's objects stay with one
+    // thread).
     std::vector<CoreDraw> _draws;
     std::vector<GeometryWorkspace> _workspaces;
+    std::vector<std::unique_ptr<CoreRaster>> _cores;
     const cairo_font_options_t* _fontOptions = nullptr;
 };
 
