@@ -10,6 +10,7 @@
 // (FreeType's rasteriser works on areas, not samples), Cairo counts samples of the union.
 
 #include "render/blend_mode.hpp"
+#include "render/device_outline.hpp"
 #include "render/flatten.hpp"
 #include "render/renderer.hpp"
 #include "render/stroker.hpp"
@@ -290,6 +291,14 @@ std::vector<Scene> scenes() {
                     stroked(0xFF102010, 3, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_ROUND));
              const cairo_matrix_t far = matrix(2.2, 0, 0, 2.2, 4e6, -3e6);
              r.draw(ellipse(0, 0, 50, 50), solid(0xFF000000), &far);
+             // More points than FreeType counts in an outline: left to Cairo.
+             auto many = std::make_shared<PathGeometry>();
+             for (int i = 0; i < 40000; ++i) {
+                 const double angle = 2 * M_PI * i / 40000;
+                 many->lineTo(150 + 30 * std::cos(angle), 110 + 30 * std::sin(angle));
+             }
+             many->close();
+             r.draw(many, solid(0xFF20A040));
          }});
     out.push_back({"empty_and_degenerate", 0.05, 16, 0, [](Renderer& r) {
                        auto move = std::make_shared<PathGeometry>();
@@ -308,6 +317,32 @@ std::vector<Scene> scenes() {
                               stroked(0xFF000000, 3, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_BUTT));
                    }});
     return out;
+}
+
+// FreeType's limits: an outline far beyond 26.6's range is cut to a box around the target (its
+// pixels unchanged, as the huge scene above shows); one with more points than FreeType counts is
+// left to Cairo.
+TEST(DeviceOutline, CutsFarGeometryAndRefusesWhatFreeTypeCannotCount) {
+    OutlineArena arena;
+    Polylines huge;
+    huge.points = {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 1e9}, {-1e9, 1e9}};
+    huge.contours.push_back(Polylines::Contour{0, 4, true, {}, {}});
+    const OutlineRef cut = appendOutline(huge, nullptr, false, width, height, arena);
+    ASSERT_EQ(cut.status, OutlineRef::Status::ready);
+    EXPECT_EQ(cut.box.x0, 0);
+    EXPECT_EQ(cut.box.x1, width);
+    for (uint32_t i = 0; i < cut.pointCount; ++i) {
+        const FT_Vector& p = arena.points[cut.pointStart + i];
+        EXPECT_LE(std::abs(p.x), (width + 1024) * 64);
+        EXPECT_LE(std::abs(p.y), (height + 1024) * 64);
+    }
+
+    Polylines many;
+    for (int i = 0; i < 40000; ++i) {
+        many.points.push_back(Vec2{100 + 50 * std::cos(i * 1e-4), 75 + 50 * std::sin(i * 1e-4)});
+    }
+    many.contours.push_back(Polylines::Contour{0, 40000, true, {}, {}});
+    EXPECT_EQ(appendOutline(many, nullptr, false, width, height, arena).status, OutlineRef::Status::tooLarge);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CoreVersusCairo, ::testing::ValuesIn(scenes()),
