@@ -90,6 +90,7 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
                 _workspace = std::make_unique<GeometryWorkspace>();
             }
             _workspace->clear();
+            // Unprepared commands come in direct mode, where the surface is the whole target.
             prepareCoreDraw(command, clips, _coreTolerance, _width, _y1, *_workspace, _draw);
             resolveTable(_draw);
             prepared = &_draw;

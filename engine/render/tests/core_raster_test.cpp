@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace orvo::render {
@@ -197,6 +198,34 @@ std::vector<Scene> scenes() {
                            }});
         }
     }
+    out.push_back({"random_strokes", 0.4, 80, 20, [](Renderer& r) {
+                       // Sharp turns, reversals, short segments and curves in every combination.
+                       std::mt19937 random(17);
+                       std::uniform_real_distribution<double> unit(0, 1);
+                       const cairo_line_join_t joinOf[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                           CAIRO_LINE_JOIN_BEVEL};
+                       const cairo_line_cap_t capOf[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                         CAIRO_LINE_CAP_SQUARE};
+                       for (int i = 0; i < 24; ++i) {
+                           auto path = std::make_shared<PathGeometry>();
+                           path->moveTo(unit(random) * width, unit(random) * height);
+                           for (int k = 0; k < 5; ++k) {
+                               const double x = unit(random) * width, y = unit(random) * height;
+                               if (k % 2 == 0) {
+                                   path->lineTo(x, y);
+                               } else {
+                                   path->cubicTo(unit(random) * width, unit(random) * height,
+                                                 unit(random) * width, unit(random) * height, x, y);
+                               }
+                           }
+                           if (i % 3 == 0) {
+                               path->close();
+                           }
+                           const uint32_t color = 0x80000000u | static_cast<uint32_t>(random() & 0xFFFFFF);
+                           r.draw(path,
+                                  stroked(color, 0.5 + unit(random) * 12, joinOf[i % 3], capOf[(i / 3) % 3]));
+                       }
+                   }});
     out.push_back({"thin_lines", 0.5, 32, 0, [](Renderer& r) {
                        const double widths[] = {0.3, 0.5, 1, 1.5, 2.5};
                        for (int i = 0; i < 5; ++i) {
