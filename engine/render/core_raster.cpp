@@ -71,6 +71,7 @@ struct SpanTarget {
     double cy0, cy1;
     int32_t innerX0, innerX1, leftX, rightX;
     double leftWeight, rightWeight;
+    const ClipMask* mask; // a clip that is not a rectangle
 
     uint32_t* row(int y) const {
         return reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y - y0) * stride);
@@ -134,6 +135,33 @@ void clippedSpans(int y, int count, const FT_Span* spans, void* user) {
     }
 }
 
+void maskedSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    uint32_t* row = t.row(y);
+    const uint8_t* mask = t.mask->row(y) - t.mask->box.x0;
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].coverage != 0 && spans[i].len != 0) {
+            compositeMasked(*t.paint, row, y, spans[i].x, spans[i].len, spans[i].coverage, mask + spans[i].x,
+                            t.scratch);
+        }
+    }
+}
+
+// Coverage spans written into a mask of rows `box` wide.
+struct CoverageTarget {
+    uint8_t* out;
+    DeviceBox box;
+};
+
+void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
+    const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
+    uint8_t* row =
+        t.out + static_cast<size_t>(y - t.box.y0) * static_cast<size_t>(t.box.x1 - t.box.x0) - t.box.x0;
+    for (int i = 0; i < count; ++i) {
+        std::fill_n(row + spans[i].x, spans[i].len, spans[i].coverage);
+    }
+}
+
 int32_t toPixel(double v) {
     return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 }
@@ -163,10 +191,8 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
         return;
     }
     if (command.clip >= 0) {
-        if (!rectClip(clips, command.clip, draw.clip)) {
-            return;
-        }
-        draw.clipped = true;
+        draw.clipKind =
+            rectClip(clips, command.clip, draw.clip) ? CoreDraw::Clip::rect : CoreDraw::Clip::mask;
     }
     const PaintSnapshot& paint = command.paint;
     if (!preparePaint(paint, command.matrix, workspace.tables, &draw.tableStart, draw.paint)) {
@@ -210,7 +236,7 @@ CoreRaster::CoreRaster() {
 }
 
 void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,
-                      DeviceBox box) {
+                      DeviceBox box, const ClipMask* mask) {
     assert(draw.core);
     if (draw.outline.status != OutlineRef::Status::ready) {
         return;
@@ -224,7 +250,11 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
     target.y0 = y0;
     target.paint = &draw.paint;
     bool clipped = false;
-    if (draw.clipped) {
+    if (draw.clipKind == CoreDraw::Clip::mask) {
+        assert(mask != nullptr && mask->clip >= 0);
+        box = intersect(box, mask->box);
+        target.mask = mask;
+    } else if (draw.clipKind == CoreDraw::Clip::rect) {
         const RectClip& c = draw.clip;
         box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
                                        toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
@@ -259,10 +289,73 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
-    params.gray_spans = clipped ? &clippedSpans : solidOver ? &solidSpans : &plainSpans;
+    params.gray_spans = target.mask != nullptr ? &maskedSpans
+                        : clipped              ? &clippedSpans
+                        : solidOver            ? &solidSpans
+                                               : &plainSpans;
     params.user = &target;
     params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
     FT_Outline_Render(_library.get(), &outline, &params);
+}
+
+void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {
+    CoverageTarget target{out, box};
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &coverageSpans;
+    params.user = &target;
+    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
+    FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params);
+}
+
+bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,
+                           int32_t width, int32_t y0, int32_t y1, GeometryWorkspace& workspace,
+                           ClipMask& mask) {
+    const ClipEntry& leaf = clips[static_cast<size_t>(index)];
+    mask.clip = index;
+    mask.box = leaf.box; // what survives the clip and its parents
+    mask.box.y0 = std::max(mask.box.y0, y0);
+    mask.box.y1 = std::min(mask.box.y1, y1);
+    if (mask.box.empty()) {
+        mask.box = DeviceBox{};
+        return true;
+    }
+    const size_t size =
+        static_cast<size_t>(mask.box.x1 - mask.box.x0) * static_cast<size_t>(mask.box.y1 - mask.box.y0);
+    mask.coverage.assign(size, 0);
+    bool first = true;
+    const Bounds cull{mask.box.x0 - 1.0, mask.box.y0 - 1.0, mask.box.x1 + 1.0, mask.box.y1 + 1.0};
+    for (int32_t i = index; i >= 0; i = clips[static_cast<size_t>(i)].parent) {
+        const ClipEntry& clip = clips[static_cast<size_t>(i)];
+        workspace.clear();
+        if (clip.path == nullptr || !flatten(*clip.path, &clip.matrix, tolerance, &cull, workspace.flat)) {
+            mask.clip = -1;
+            return false;
+        }
+        const OutlineRef outline = appendOutline(workspace.flat, nullptr, false, width, y1, workspace.arena);
+        if (outline.status == OutlineRef::Status::tooLarge) {
+            mask.clip = -1;
+            return false;
+        }
+        if (outline.status == OutlineRef::Status::empty) {
+            std::fill(mask.coverage.begin(), mask.coverage.end(), 0);
+            return true;
+        }
+        uint8_t* out = mask.coverage.data();
+        if (!first) {
+            mask.scratch.assign(size, 0);
+            out = mask.scratch.data();
+        }
+        coverage(outline.view(workspace.arena), mask.box, out);
+        if (!first) {
+            for (size_t k = 0; k < size; ++k) {
+                mask.coverage[k] = static_cast<uint8_t>((mask.coverage[k] * mask.scratch[k] + 127) / 255);
+            }
+        }
+        first = false;
+    }
+    return true;
 }
 
 } // namespace orvo::render

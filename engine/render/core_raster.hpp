@@ -2,8 +2,9 @@
 
 // The engine's own raster core: outlines flattened and stroked in double precision, scan-converted
 // by FreeType's anti-aliased rasteriser straight into spans, and the spans composited by our own
-// loops (span_paint). It draws filled and stroked paths under no clip or under clips that are
-// axis-aligned rectangles on the device; the executor leaves anything else to Cairo.
+// loops (span_paint). It draws filled and stroked paths under any clip: a clip of axis-aligned
+// device rectangles scales the spans at its edges, any other is rendered into a coverage mask
+// first. The executor leaves text and what the core cannot draw to Cairo.
 
 #include "device_outline.hpp"
 #include "display_list.hpp"
@@ -45,9 +46,10 @@ struct GeometryWorkspace {
 
 // A path command made ready for the core, once per frame, for every band to draw.
 struct CoreDraw {
+    enum class Clip : uint8_t { none, rect, mask };
     bool core = false; // false: Cairo draws this command
-    bool clipped = false;
-    RectClip clip;
+    Clip clipKind = Clip::none;
+    RectClip clip; // for Clip::rect
     OutlineRef outline;
     SpanPaint paint;
     uint32_t tableStart = 0;
@@ -65,6 +67,17 @@ inline void resolveTable(CoreDraw& draw) {
     }
 }
 
+// A clip's coverage over the rows of one band, for clips that are not rectangles.
+struct ClipMask {
+    int32_t clip = -1; // the display list's clip it holds; -1: none (clip numbers last one frame)
+    DeviceBox box;     // the pixels it covers; coverage is zero outside
+    std::vector<uint8_t> coverage, scratch;
+
+    const uint8_t* row(int32_t y) const {
+        return coverage.data() + static_cast<size_t>(y - box.y0) * static_cast<size_t>(box.x1 - box.x0);
+    }
+};
+
 // Rasterises prepared draws onto rows of a target. One per raster thread: it owns its FreeType
 // library (FreeType's objects are not shared between threads).
 class CoreRaster {
@@ -72,10 +85,20 @@ public:
     CoreRaster();
 
     // Draws `draw` (prepared, core = true) onto rows [y0, y1) of `target` (`rows` points at row y0),
-    // within `box`.
-    void draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1, DeviceBox box);
+    // within `box`; a mask clip takes `mask` (made by buildMask for the command's clip).
+    void draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1, DeviceBox box,
+              const ClipMask* mask = nullptr);
+
+    // Renders clip `index` and its parents (non-zero rule) into `mask` over rows [y0, y1) of a
+    // width-pixel target, flattening to within `tolerance` pixels. False when a clip's outline is
+    // one the core cannot render (Cairo then draws under it).
+    bool buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance, int32_t width,
+                   int32_t y0, int32_t y1, GeometryWorkspace& workspace, ClipMask& mask);
 
 private:
+    // Writes the coverage of `outline` within `box` into `out` (rows of box width).
+    void coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out);
+
     struct LibraryDone {
         void operator()(FT_Library library) const { FT_Done_FreeType(library); }
     };

@@ -66,6 +66,7 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
 
 void CommandExecutor::resetClip() {
     _clip = -1;
+    _mask.clip = -1;
 }
 
 void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t index) {
@@ -102,11 +103,24 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
                 }
                 core = _core.get();
             }
-            core->draw(*prepared, _rows, _stride, _y0, _y1, command.box);
-            return;
+            if (prepared->clipKind != CoreDraw::Clip::mask || maskFor(clips, command.clip, *core)) {
+                core->draw(*prepared, _rows, _stride, _y0, _y1, command.box, &_mask);
+                return;
+            }
         }
     }
     cairoExecute(clips, command);
+}
+
+// Makes the mask of clip `index` over this surface's rows, unless it is the last one made.
+bool CommandExecutor::maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core) {
+    if (_mask.clip == index) {
+        return true;
+    }
+    if (_maskWorkspace == nullptr) {
+        _maskWorkspace = std::make_unique<GeometryWorkspace>();
+    }
+    return core.buildMask(clips, index, _coreTolerance, _width, _y0, _y1, *_maskWorkspace, _mask);
 }
 
 void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {

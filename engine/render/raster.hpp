@@ -63,6 +63,7 @@ public:
 private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
     void cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
+    bool maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core);
 
     cairo_t* _cr;
     unsigned _lane;
@@ -72,6 +73,9 @@ private:
     std::unique_ptr<CoreRaster> _core;
     std::unique_ptr<GeometryWorkspace> _workspace;
     CoreDraw _draw;
+    // The last clip mask made (clips that are not rectangles), and where its geometry was built.
+    ClipMask _mask;
+    std::unique_ptr<GeometryWorkspace> _maskWorkspace;
     double _coreTolerance = 0;
     // The surface's rows: rows [_y0, _y1) of a _width-pixel target start at _rows.
     uint8_t* _rows = nullptr;

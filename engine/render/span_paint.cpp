@@ -444,4 +444,24 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
     }
 }
 
+void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
+                     uint32_t coverage, const uint8_t* mask, uint32_t* scratch) {
+    assert(coverage > 0 && coverage <= 255 && len > 0);
+    if (paint.source == SpanSource::solid) {
+        std::fill(scratch, scratch + len, paint.color);
+    } else {
+        fetchGradient(paint, y, x, len, scratch);
+    }
+#pragma omp simd
+    for (int32_t i = 0; i < len; ++i) {
+        scratch[i] = scale4(scratch[i], div255(coverage * mask[i]));
+    }
+    uint32_t* d = row + x;
+    if (paint.op == CAIRO_OPERATOR_OVER) {
+        overPixels(d, scratch, len, 255);
+    } else {
+        blendPixels(paint.op, d, scratch, len, 255);
+    }
+}
+
 } // namespace orvo::render

@@ -60,6 +60,10 @@ bool coreOperator(cairo_operator_t op);
 bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, GradientTables& tables,
                   uint32_t* tableStart, SpanPaint& paint);
 
+// As compositeSpan, each pixel's coverage further scaled by `mask` (one byte per pixel).
+void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
+                     uint32_t coverage, const uint8_t* mask, uint32_t* scratch);
+
 // Composites a solid colour (premultiplied) with source-over onto the spans of one row: the
 // commonest case, without compositeSpan's dispatch.
 void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color);

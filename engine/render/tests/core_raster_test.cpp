@@ -300,6 +300,22 @@ std::vector<Scene> scenes() {
                               stroked(0xFF108030, 8, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND));
                        r.restore();
                    }});
+    out.push_back({"shaped_clips", 0.2, 64, 10, [star](Renderer& r) {
+                       // Clips that are not rectangles, nested, over every kind of paint.
+                       backdrop(r);
+                       r.save();
+                       r.clip(ellipse(100, 75, 95, 65));
+                       r.draw(zigzag(10, 10),
+                              stroked(0xFF203040, 9, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND));
+                       r.save();
+                       const cairo_matrix_t turned = matrix(0.95, 0.3, -0.3, 0.95, 10, -20);
+                       r.clip(star(), &turned);
+                       r.draw(ellipse(100, 75, 90, 60), solid(0xC0D04080, model::BlendMode::multiply));
+                       r.draw(ellipse(70, 60, 40, 40), solid(0xA020C0A0, model::BlendMode::hue));
+                       r.draw(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}), solid(0x60FFFF00));
+                       r.restore();
+                       r.restore();
+                   }});
     out.push_back({"transforms", 0.2, 112, 20, [](Renderer& r) {
                        // A stroke under a squashing and skewing transform: the pen is an ellipse.
                        const cairo_matrix_t squash = matrix(2.0, 0, 0, 0.6, 10, 10);
