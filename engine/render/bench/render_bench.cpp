@@ -570,6 +570,68 @@ void BM_Artboards(benchmark::State& state) {
     target.writePng(scenario + "_" + variantName(variant));
 }
 
+// The raster core's goal, measured so that a busy machine disturbs it least: the crowd drawn
+// single-threaded by Cairo at its defaults (direct_default), by Cairo tuned (banded_1) and by the
+// core (core_1), one frame of each in turn, each timed in thread CPU time; the medians give
+// default_ms, tuned_ms, core_ms and the ratios vs_default, vs_tuned (goal: >= 2.5 and >= 1.5 at
+// both sizes). px_mean / px_over32 compare the core's picture with Cairo's defaults.
+void BM_CrowdRatios(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    auto artboard = characterInstance();
+    const std::vector<cairo_matrix_t> at = placements(width, height);
+    constexpr int64_t ways[3] = {directDefault, banded1, core1};
+    std::vector<std::unique_ptr<Renderer>> renderers;
+    std::vector<std::unique_ptr<Target>> targets;
+    std::vector<ArtboardDrawCache> caches(3);
+    std::vector<std::vector<double>> seconds(3);
+    for (const int64_t way : ways) {
+        renderers.push_back(std::make_unique<Renderer>(optionsFor(way)));
+        targets.push_back(std::make_unique<Target>(width, height));
+    }
+    ArtboardPainter painter(FontLibrary::shared());
+    for (auto _ : state) {
+        for (size_t w = 0; w < 3; ++w) {
+            Renderer& renderer = *renderers[w];
+            const double start = threadSeconds();
+            renderer.beginFrame(&targets[w]->surface, true, background);
+            for (const cairo_matrix_t& m : at) {
+                renderer.save();
+                renderer.transform(m);
+                painter.draw(renderer, *artboard, caches[w]);
+                renderer.restore();
+            }
+            renderer.endFrame();
+            seconds[w].push_back(threadSeconds() - start);
+        }
+    }
+    double median[3];
+    for (size_t w = 0; w < 3; ++w) {
+        std::vector<double>& s = seconds[w];
+        std::nth_element(s.begin(), s.begin() + static_cast<ptrdiff_t>(s.size() / 2), s.end());
+        median[w] = s[s.size() / 2];
+    }
+    state.counters["default_ms"] = median[0] * 1e3;
+    state.counters["tuned_ms"] = median[1] * 1e3;
+    state.counters["core_ms"] = median[2] * 1e3;
+    state.counters["vs_default"] = median[0] / median[2];
+    state.counters["vs_tuned"] = median[1] / median[2];
+    const std::vector<uint32_t>& core = targets[2]->pixels;
+    const std::vector<uint32_t>& reference = targets[0]->pixels;
+    double sum = 0;
+    int64_t over = 0;
+    for (size_t i = 0; i < core.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((core[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        over += worst > 32;
+    }
+    state.counters["px_mean"] = sum / (static_cast<double>(core.size()) * 4);
+    state.counters["px_over32"] = static_cast<double>(over);
+}
+
 // 96 comic words, 24 to 60 pixels high, spread over a 1280 x 720 frame.
 void BM_Text(benchmark::State& state) {
     const int64_t variant = state.range(0);
@@ -749,6 +811,12 @@ BENCHMARK(BM_SmallStrokes)
 BENCHMARK(BM_Artboards)
     ->Apply(artboardVariants)
     ->ArgNames({"variant", "w", "h"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdRatios)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->ArgNames({"w", "h"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Apply(variants)->ArgNames({"variant"})->UseRealTime()->Unit(benchmark::kMillisecond);
