@@ -109,7 +109,64 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
             }
         }
     }
+    if (_coreOn && command.mask != nullptr && coreMask(clips, command)) {
+        return;
+    }
     cairoExecute(clips, command);
+}
+
+// A text mask filled with the paint, by the core's compositing: when the paint is one it draws and
+// no clip cuts into the mask's box (text sits inside its artboard's clip); false leaves it to Cairo.
+bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
+    cairo_surface_t* surface = command.mask->surface;
+    const int32_t width = cairo_image_surface_get_width(surface),
+                  height = cairo_image_surface_get_height(surface);
+    DeviceBox box = intersect(
+        command.box, DeviceBox{command.maskX, command.maskY, command.maskX + width, command.maskY + height});
+    box.y0 = std::max(box.y0, _y0);
+    box.y1 = std::min(box.y1, _y1);
+    if (box.empty()) {
+        return true;
+    }
+    if (command.clip >= 0) {
+        RectClip clip;
+        if (!rectClip(clips, command.clip, clip) || box.x0 < clip.x0 || box.y0 < clip.y0 ||
+            box.x1 > clip.x1 || box.y1 > clip.y1) {
+            return false;
+        }
+    }
+    if (_workspace == nullptr) {
+        _workspace = std::make_unique<GeometryWorkspace>();
+    }
+    _workspace->clear();
+    uint32_t tableStart = 0;
+    SpanPaint paint;
+    if (!preparePaint(command.paint, command.matrix, _workspace->tables, &tableStart, paint)) {
+        return false;
+    }
+    paint.table = _workspace->tables.colors.data() + tableStart;
+    _scratch.resize(static_cast<size_t>(box.x1 - box.x0));
+    const uint8_t* mask = cairo_image_surface_get_data(surface);
+    const int32_t maskStride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = box.y0; y < box.y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(_rows + static_cast<ptrdiff_t>(y - _y0) * _stride);
+        const uint8_t* coverage =
+            mask + static_cast<ptrdiff_t>(y - command.maskY) * maskStride - command.maskX;
+        // Runs of covered pixels.
+        for (int32_t x = box.x0; x < box.x1;) {
+            while (x < box.x1 && coverage[x] == 0) {
+                ++x;
+            }
+            const int32_t start = x;
+            while (x < box.x1 && coverage[x] != 0) {
+                ++x;
+            }
+            if (x > start) {
+                compositeMasked(paint, row, y, start, x - start, 255, coverage + start, _scratch.data());
+            }
+        }
+    }
+    return true;
 }
 
 // Makes the mask of clip `index` over this surface's rows, unless it is the last one made.

@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns display lists into pixels. CommandExecutor replays commands onto one Cairo image surface:
-// paths through the engine's own raster core (core_raster) when the settings ask for it, the rest
-// (text, masks, and what the core leaves alone) through the surface's Cairo context.
+// paths and text masks through the engine's own raster core (core_raster) when the settings ask for
+// it, the rest (glyph runs too large for a mask, and what the core leaves alone) through the
+// surface's Cairo context.
 // BandRasterizer splits the target into horizontal bands of about equal estimated cost and replays
 // the list on each band in parallel, each band with its own executor over its own rows; with the
 // core on, every path's device geometry is built once per frame (spread over the threads) and
@@ -64,6 +65,7 @@ private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
     void cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
     bool maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core);
+    bool coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command);
 
     cairo_t* _cr;
     unsigned _lane;
@@ -76,6 +78,7 @@ private:
     // The last clip mask made (clips that are not rectangles), and where its geometry was built.
     ClipMask _mask;
     std::unique_ptr<GeometryWorkspace> _maskWorkspace;
+    std::vector<uint32_t> _scratch; // text masks' source pixels
     double _coreTolerance = 0;
     // The surface's rows: rows [_y0, _y1) of a _width-pixel target start at _rows.
     uint8_t* _rows = nullptr;

@@ -14,6 +14,7 @@
 #include "render/flatten.hpp"
 #include "render/renderer.hpp"
 #include "render/stroker.hpp"
+#include "render/text_layout.hpp"
 #include "test_canvas.hpp"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,34 @@ std::vector<Scene> scenes() {
                        r.draw(ellipse(70, 60, 40, 40), solid(0xA020C0A0, model::BlendMode::hue));
                        r.draw(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}), solid(0x60FFFF00));
                        r.restore();
+                       r.restore();
+                   }});
+    out.push_back({"text_masks", 0.02, 2, 0, [](Renderer& r) {
+                       // Text drawn through masks: the core composites them as Cairo does.
+                       static const std::shared_ptr<TextLayout> text = [] {
+                           auto layout = std::make_shared<TextLayout>();
+                           model::TextRun run;
+                           run.size = 40;
+                           FontLibrary::shared().layout(run, "BLAM!!", *layout);
+                           return layout;
+                       }();
+                       static const Pattern fade = [] {
+                           Pattern pattern(cairo_pattern_create_linear(0, 0, 150, 0));
+                           cairo_pattern_add_color_stop_rgba(pattern.get(), 0, 0.9, 0.1, 0.1, 1);
+                           cairo_pattern_add_color_stop_rgba(pattern.get(), 1, 0.1, 0.1, 0.9, 0.6);
+                           return pattern;
+                       }();
+                       backdrop(r);
+                       const cairo_matrix_t at[] = {matrix(1, 0, 0, 1, 10, 0),
+                                                    matrix(1, 0, 0, 1, 30.25, 45.5),
+                                                    matrix(0.9, 0.2, -0.2, 0.9, 20, 90)};
+                       r.drawText(text, solid(0xFF102030), &at[0]);
+                       PaintSnapshot gradient;
+                       gradient.pattern = fade.get();
+                       r.drawText(text, gradient, &at[1]);
+                       r.save();
+                       r.clip(polygon({{0, 80}, {200, 80}, {200, 150}, {0, 150}}));
+                       r.drawText(text, solid(0xC0E0C020, model::BlendMode::multiply), &at[2]);
                        r.restore();
                    }});
     out.push_back({"transforms", 0.2, 112, 20, [](Renderer& r) {
