@@ -152,19 +152,8 @@ bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCo
         uint32_t* row = reinterpret_cast<uint32_t*>(_rows + static_cast<ptrdiff_t>(y - _y0) * _stride);
         const uint8_t* coverage =
             mask + static_cast<ptrdiff_t>(y - command.maskY) * maskStride - command.maskX;
-        // Runs of covered pixels.
-        for (int32_t x = box.x0; x < box.x1;) {
-            while (x < box.x1 && coverage[x] == 0) {
-                ++x;
-            }
-            const int32_t start = x;
-            while (x < box.x1 && coverage[x] != 0) {
-                ++x;
-            }
-            if (x > start) {
-                compositeMasked(paint, row, y, start, x - start, 255, coverage + start, _scratch.data());
-            }
-        }
+        // Uncovered pixels are left as they are (a zero source leaves every operator's result alone).
+        compositeMasked(paint, row, y, box.x0, box.x1 - box.x0, 255, coverage + box.x0, _scratch.data());
     }
     return true;
 }

@@ -89,6 +89,25 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     lookUp(table, out, len);
 }
 
+// A linear gradient whose colour does not change along the span (a vertical gradient's rows, say):
+// its colour, so that the span is drawn as a solid one.
+bool constantAlong(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32_t* color) {
+    if (p.source != SpanSource::linear) {
+        return false;
+    }
+    constexpr double last = gradientSize - 1;
+    const double t0 = p.tx * x + p.ty * y + p.t0, t1 = t0 + p.tx * (len - 1);
+    const auto index = [last](double t) {
+        return static_cast<int32_t>(std::clamp(t * last + 0.5, 0.0, last));
+    };
+    const int32_t first = index(t0);
+    if (first != index(t1)) {
+        return false;
+    }
+    *color = p.table[first];
+    return true;
+}
+
 void overSolid(uint32_t* d, int32_t len, uint32_t s) {
     if (s >> 24 == 255) {
         std::fill(d, d + len, s);
@@ -425,12 +444,13 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
                    uint32_t coverage, uint32_t* scratch) {
     assert(coverage > 0 && coverage <= 255 && len > 0);
     uint32_t* d = row + x;
-    if (paint.source == SpanSource::solid) {
+    uint32_t color = paint.color;
+    if (paint.source == SpanSource::solid || constantAlong(paint, y, x, len, &color)) {
         if (paint.op == CAIRO_OPERATOR_OVER) {
-            overSolid(d, len, coverage == 255 ? paint.color : scale4(paint.color, coverage));
+            overSolid(d, len, coverage == 255 ? color : scale4(color, coverage));
             return;
         }
-        std::fill(scratch, scratch + len, paint.color);
+        std::fill(scratch, scratch + len, color);
     } else if (paint.opaque && coverage == 255 && paint.op == CAIRO_OPERATOR_OVER) {
         fetchGradient(paint, y, x, len, d); // covers what lies below
         return;
@@ -447,8 +467,19 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
 void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
                      uint32_t coverage, const uint8_t* mask, uint32_t* scratch) {
     assert(coverage > 0 && coverage <= 255 && len > 0);
-    if (paint.source == SpanSource::solid) {
-        std::fill(scratch, scratch + len, paint.color);
+    uint32_t color = paint.color;
+    const bool constant = paint.source == SpanSource::solid || constantAlong(paint, y, x, len, &color);
+    if (constant && paint.op == CAIRO_OPERATOR_OVER) {
+        uint32_t* d = row + x;
+#pragma omp simd
+        for (int32_t i = 0; i < len; ++i) {
+            const uint32_t s = scale4(color, div255(coverage * mask[i]));
+            d[i] = s + scale4(d[i], 255 - (s >> 24));
+        }
+        return;
+    }
+    if (constant) {
+        std::fill(scratch, scratch + len, color);
     } else {
         fetchGradient(paint, y, x, len, scratch);
     }

@@ -575,32 +575,24 @@ void BM_Artboards(benchmark::State& state) {
 // core (core_1), one frame of each in turn, each timed in thread CPU time; the medians give
 // default_ms, tuned_ms, core_ms and the ratios vs_default, vs_tuned (goal: >= 2.5 and >= 1.5 at
 // both sizes). px_mean / px_over32 compare the core's picture with Cairo's defaults.
-void BM_CrowdRatios(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    auto artboard = characterInstance();
-    const std::vector<cairo_matrix_t> at = placements(width, height);
+// Draws frames with Cairo at its defaults, Cairo tuned and the core in turn, `frame(renderer, way)`
+// drawing one; reports the medians and ratios described above.
+template <typename Frame>
+void interleavedRatios(benchmark::State& state, int width, int height, Frame&& frame) {
     constexpr int64_t ways[3] = {directDefault, banded1, core1};
     std::vector<std::unique_ptr<Renderer>> renderers;
     std::vector<std::unique_ptr<Target>> targets;
-    std::vector<ArtboardDrawCache> caches(3);
     std::vector<std::vector<double>> seconds(3);
     for (const int64_t way : ways) {
         renderers.push_back(std::make_unique<Renderer>(optionsFor(way)));
         targets.push_back(std::make_unique<Target>(width, height));
     }
-    ArtboardPainter painter(FontLibrary::shared());
     for (auto _ : state) {
         for (size_t w = 0; w < 3; ++w) {
-            Renderer& renderer = *renderers[w];
             const double start = threadSeconds();
-            renderer.beginFrame(&targets[w]->surface, true, background);
-            for (const cairo_matrix_t& m : at) {
-                renderer.save();
-                renderer.transform(m);
-                painter.draw(renderer, *artboard, caches[w]);
-                renderer.restore();
-            }
-            renderer.endFrame();
+            renderers[w]->beginFrame(&targets[w]->surface, true, background);
+            frame(*renderers[w], w);
+            renderers[w]->endFrame();
             seconds[w].push_back(threadSeconds() - start);
         }
     }
@@ -630,6 +622,22 @@ void BM_CrowdRatios(benchmark::State& state) {
     }
     state.counters["px_mean"] = sum / (static_cast<double>(core.size()) * 4);
     state.counters["px_over32"] = static_cast<double>(over);
+}
+
+void BM_CrowdRatios(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    auto artboard = characterInstance();
+    const std::vector<cairo_matrix_t> at = placements(width, height);
+    std::vector<ArtboardDrawCache> caches(3);
+    ArtboardPainter painter(FontLibrary::shared());
+    interleavedRatios(state, width, height, [&](Renderer& renderer, size_t way) {
+        for (const cairo_matrix_t& m : at) {
+            renderer.save();
+            renderer.transform(m);
+            painter.draw(renderer, *artboard, caches[way]);
+            renderer.restore();
+        }
+    });
 }
 
 // 96 comic words, 24 to 60 pixels high, spread over a 1280 x 720 frame.
@@ -775,6 +783,40 @@ void BM_OrvoFile(benchmark::State& state) {
     target.writePng(std::string("orvo_file_") + variantName(variant));
 }
 
+// BM_OrvoFile's artboard (RENDER_BENCH_ORVO) at 1920 x 1080, measured as BM_CrowdRatios is; the
+// state machine does not advance, so that every way draws the same picture.
+void BM_OrvoRatios(benchmark::State& state) {
+    const char* path = std::getenv("RENDER_BENCH_ORVO");
+    if (path == nullptr) {
+        state.SkipWithError("set RENDER_BENCH_ORVO to an .orvo file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = format::readFile(bytes.data(), bytes.size());
+    if (file == nullptr) {
+        state.SkipWithError("not a valid .orvo file");
+        return;
+    }
+    auto artboard = std::make_shared<runtime::ArtboardInstance>(file, 0);
+    if (!artboard->model().stateMachines.empty()) {
+        runtime::StateMachineInstance machine(artboard, 0);
+        machine.advance(1.0f); // past any fade-in
+    }
+    const runtime::Bounds b = artboard->bounds();
+    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
+    cairo_matrix_t fit;
+    cairo_matrix_init_translate(&fit, 960, 540);
+    cairo_matrix_scale(&fit, scale, scale);
+    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    std::vector<ArtboardDrawCache> caches(3);
+    ArtboardPainter painter(FontLibrary::shared());
+    interleavedRatios(state, 1920, 1080, [&](Renderer& renderer, size_t way) {
+        renderer.transform(fit);
+        painter.draw(renderer, *artboard, caches[way]);
+    });
+}
+
 void variants(benchmark::internal::Benchmark* b) {
     for (int64_t v = plain; v <= core2; ++v) {
         b->Args({v});
@@ -819,6 +861,7 @@ BENCHMARK(BM_CrowdRatios)
     ->ArgNames({"w", "h"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrvoRatios)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Apply(variants)->ArgNames({"variant"})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrvoFile)
     ->Arg(directDefault)
