@@ -44,8 +44,13 @@ public:
             zeroLength(p[0]);
             return;
         }
+        _cap = _style.cap;
         if (closed && n == 2) {
-            closed = false; // there and back: an open stroke with caps at both ends
+            // There and back: the two sides would coincide (and the rasteriser, adding areas, would
+            // darken their edges), so this is stroked open, with ends shaped as the joins at a
+            // reversal are: round, or flat (a miter that long is always bevelled).
+            closed = false;
+            _cap = _style.join == CAIRO_LINE_JOIN_ROUND ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT;
         }
         _dirs.clear();
         _lengths.clear();
@@ -167,7 +172,7 @@ private:
     void cap(Vec2 p, Vec2 d) {
         const Vec2 n = normal(d);
         emit(p + n * _half);
-        switch (_style.cap) {
+        switch (_cap) {
         case CAIRO_LINE_CAP_BUTT:
             emit(p - n * _half);
             return;
@@ -240,6 +245,7 @@ private:
     std::vector<Vec2> _dirs;
     std::vector<double> _lengths;
     Vec2 _startTangent, _endTangent;
+    cairo_line_cap_t _cap = CAIRO_LINE_CAP_BUTT; // the caps of the contour being stroked
 };
 
 } // namespace

@@ -388,7 +388,10 @@ std::vector<Scene> scenes() {
                        }
                        r.draw(polygon({{10, 10}, {100, 10}}), solid(0xFF000000)); // no area
                        r.draw(polygon({{10, 20}, {100, 20}, {10, 20}}, true),
-                              stroked(0xFF000000, 3, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_BUTT));
+                              stroked(0xFF000000, 6, CAIRO_LINE_JOIN_MITER, CAIRO_LINE_CAP_SQUARE));
+                       // There and back, closed: joins at both ends, no caps.
+                       r.draw(polygon({{20, 40}, {120, 60}, {20, 40}}, true),
+                              stroked(0xFF000000, 8, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_SQUARE));
                    }});
     return out;
 }
