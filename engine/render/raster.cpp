@@ -48,10 +48,25 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
     if (fontOptions != nullptr) {
         cairo_set_font_options(cr, fontOptions);
     }
+    cairo_surface_t* surface = cairo_get_target(cr);
+    if (settings.core && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        _coreOn = true;
+        _coreTolerance = settings.coreTolerance;
+        double dx = 0, dy = 0;
+        cairo_surface_get_device_offset(surface, &dx, &dy);
+        // The surface may hold a band of a larger target, its rows placed by the device offset.
+        _rows = cairo_image_surface_get_data(surface);
+        _stride = cairo_image_surface_get_stride(surface);
+        _y0 = static_cast<int32_t>(-dy);
+        _y1 = _y0 + cairo_image_surface_get_height(surface);
+        _width = cairo_image_surface_get_width(surface);
+    }
 }
 
 void CommandExecutor::resetClip() {
     _clip = -1;
+    _mask.clip = -1;
 }
 
 void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t index) {
@@ -67,8 +82,94 @@ void CommandExecutor::applyClip(const std::vector<ClipEntry>& clips, int32_t ind
     cairo_clip(_cr);
 }
 
-void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
+void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCommand& command,
+                              const CoreDraw* prepared, CoreRaster* core) {
     assert((command.path != nullptr) + (command.text != nullptr) + (command.mask != nullptr) == 1);
+    if (_coreOn && command.path != nullptr) {
+        if (prepared == nullptr) {
+            if (_workspace == nullptr) {
+                _workspace = std::make_unique<GeometryWorkspace>();
+            }
+            _workspace->clear();
+            // Unprepared commands come in direct mode, where the surface is the whole target.
+            prepareCoreDraw(command, clips, _coreTolerance, _width, _y1, *_workspace, _draw);
+            resolveTable(_draw);
+            prepared = &_draw;
+        }
+        if (prepared->core) {
+            if (core == nullptr) {
+                if (_core == nullptr) {
+                    _core = std::make_unique<CoreRaster>();
+                }
+                core = _core.get();
+            }
+            if (prepared->clipKind != CoreDraw::Clip::mask || maskFor(clips, command.clip, *core)) {
+                core->draw(*prepared, _rows, _stride, _y0, _y1, command.box, &_mask);
+                return;
+            }
+        }
+    }
+    if (_coreOn && command.mask != nullptr && coreMask(clips, command)) {
+        return;
+    }
+    cairoExecute(clips, command);
+}
+
+// A text mask filled with the paint, by the core's compositing: when the paint is one it draws and
+// no clip cuts into the mask's box (text sits inside its artboard's clip); false leaves it to Cairo.
+bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
+    cairo_surface_t* surface = command.mask->surface;
+    const int32_t width = cairo_image_surface_get_width(surface),
+                  height = cairo_image_surface_get_height(surface);
+    DeviceBox box = intersect(
+        command.box, DeviceBox{command.maskX, command.maskY, command.maskX + width, command.maskY + height});
+    box.y0 = std::max(box.y0, _y0);
+    box.y1 = std::min(box.y1, _y1);
+    if (box.empty()) {
+        return true;
+    }
+    if (command.clip >= 0) {
+        RectClip clip;
+        if (!rectClip(clips, command.clip, clip) || box.x0 < clip.x0 || box.y0 < clip.y0 ||
+            box.x1 > clip.x1 || box.y1 > clip.y1) {
+            return false;
+        }
+    }
+    if (_workspace == nullptr) {
+        _workspace = std::make_unique<GeometryWorkspace>();
+    }
+    _workspace->clear();
+    uint32_t tableStart = 0;
+    SpanPaint paint;
+    if (!preparePaint(command.paint, command.matrix, _workspace->tables, &tableStart, paint)) {
+        return false;
+    }
+    paint.table = _workspace->tables.colors.data() + tableStart;
+    _scratch.resize(static_cast<size_t>(box.x1 - box.x0));
+    const uint8_t* mask = cairo_image_surface_get_data(surface);
+    const int32_t maskStride = cairo_image_surface_get_stride(surface);
+    for (int32_t y = box.y0; y < box.y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(_rows + static_cast<ptrdiff_t>(y - _y0) * _stride);
+        const uint8_t* coverage =
+            mask + static_cast<ptrdiff_t>(y - command.maskY) * maskStride - command.maskX;
+        // Uncovered pixels are left as they are (a zero source leaves every operator's result alone).
+        compositeMasked(paint, row, y, box.x0, box.x1 - box.x0, 255, coverage + box.x0, _scratch.data());
+    }
+    return true;
+}
+
+// Makes the mask of clip `index` over this surface's rows, unless it is the last one made.
+bool CommandExecutor::maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core) {
+    if (_mask.clip == index) {
+        return true;
+    }
+    if (_maskWorkspace == nullptr) {
+        _maskWorkspace = std::make_unique<GeometryWorkspace>();
+    }
+    return core.buildMask(clips, index, _coreTolerance, _width, _y0, _y1, *_maskWorkspace, _mask);
+}
+
+void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
     if (command.clip != _clip) {
         cairo_reset_clip(_cr);
         if (command.clip >= 0) {
@@ -124,16 +225,11 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
 
 BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads - 1 : 0) {
     _bands.resize(threads > 1 ? threads : 1);
+    _workspaces.resize(_bands.size());
+    _cores.resize(_bands.size());
 }
 
-BandRasterizer::~BandRasterizer() {
-    for (Band& band : _bands) {
-        if (band.cr != nullptr) {
-            cairo_destroy(band.cr);
-            cairo_surface_destroy(band.surface);
-        }
-    }
-}
+BandRasterizer::~BandRasterizer() = default;
 
 // Splits the rows so that each band gets about the same estimated cost. The per-bucket cost is
 // accumulated with a difference array: O(1) per command.
@@ -167,73 +263,139 @@ void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
     }
 }
 
-void BandRasterizer::prepareBand(Band& band, const Surface& target, int32_t y0, int32_t y1) {
-    if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1) {
+// Bands of tileRows rows, the last taking the remainder.
+void BandRasterizer::splitTiles(const Surface& target) {
+    const size_t tiles = std::max<size_t>(static_cast<size_t>((target.height + tileRows - 1) / tileRows), 1);
+    _splits.resize(tiles + 1);
+    for (size_t i = 0; i < tiles; ++i) {
+        _splits[i] = static_cast<int32_t>(i) * tileRows;
+    }
+    _splits[tiles] = target.height;
+}
+
+void BandRasterizer::prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1) {
+    if (band.cr != nullptr && band.target == target && band.y0 == y0 && band.y1 == y1 &&
+        band.settings == _settings) {
         return;
     }
-    if (band.cr != nullptr) {
-        cairo_destroy(band.cr);
-        cairo_surface_destroy(band.surface);
-        band.cr = nullptr;
-        band.surface = nullptr;
-    }
+    band.executor.reset();
+    band.cr.reset();
+    band.surface.reset();
     band.target = target;
     band.y0 = y0;
     band.y1 = y1;
+    band.settings = _settings;
     if (y0 >= y1) {
         return;
     }
     unsigned char* rows =
         reinterpret_cast<unsigned char*>(target.pixels) + static_cast<ptrdiff_t>(y0) * target.stride;
-    band.surface =
-        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, target.width, y1 - y0, target.stride);
+    band.surface.reset(
+        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, target.width, y1 - y0, target.stride));
     // The band draws in the target's coordinates; its rows start at y0.
-    cairo_surface_set_device_offset(band.surface, 0, -y0);
-    band.cr = cairo_create(band.surface);
+    cairo_surface_set_device_offset(band.surface.get(), 0, -y0);
+    band.cr.reset(cairo_create(band.surface.get()));
+    band.executor = std::make_unique<CommandExecutor>(band.cr.get(), _settings, _fontOptions, index);
 }
 
-void BandRasterizer::bandTask(void* self, unsigned index) {
-    static_cast<BandRasterizer*>(self)->rasterizeBand(index);
+void BandRasterizer::prepareTask(void* self, unsigned share) {
+    static_cast<BandRasterizer*>(self)->prepareDraws(share);
 }
 
-void BandRasterizer::rasterizeBand(unsigned index) {
+// Share `share` of the threads' prepares every threads-th path command, from the share-th on,
+// into its own workspace.
+void BandRasterizer::prepareDraws(unsigned share) {
+    const double start = _timing ? threadSeconds() : 0.0;
+    GeometryWorkspace& workspace = _workspaces[share];
+    workspace.clear();
+    const std::vector<DrawCommand>& draws = _list->draws();
+    for (size_t i = share; i < draws.size(); i += _workspaces.size()) {
+        prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
+                        workspace, _draws[i]);
+    }
+    if (_timing) {
+        _bandSeconds[share] += threadSeconds() - start;
+    }
+}
+
+void BandRasterizer::shareTask(void* self, unsigned share) {
+    static_cast<BandRasterizer*>(self)->rasterizeShare(share);
+}
+
+// A thread's share of the bands: whichever is next, until none is left.
+void BandRasterizer::rasterizeShare(unsigned share) {
+    const double start = _timing ? threadSeconds() : 0.0;
+    for (unsigned band = _nextBand++; band < _bands.size(); band = _nextBand++) {
+        rasterizeBand(band, share);
+    }
+    if (_timing) {
+        _bandSeconds[share] += threadSeconds() - start;
+    }
+}
+
+void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     Band& band = _bands[index];
     if (band.cr == nullptr) {
-        _bandSeconds[index] = 0;
         return;
     }
-    const double start = _timing ? threadSeconds() : 0.0;
     const DisplayList& list = *_list;
     if (list.hasClear()) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
-    cairo_reset_clip(band.cr);
-    CommandExecutor executor(band.cr, _settings, _fontOptions, index);
-    for (const DrawCommand& command : list.draws()) {
+    cairo_reset_clip(band.cr.get());
+    band.executor->resetClip();
+    const std::vector<DrawCommand>& draws = list.draws();
+    const bool prepared = _settings.core;
+    CoreRaster* core = prepared ? _cores[share].get() : nullptr;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const DrawCommand& command = draws[i];
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;
         }
-        executor.execute(list.clips(), command);
+        band.executor->execute(list.clips(), command, prepared ? &_draws[i] : nullptr, core);
     }
-    assert(cairo_status(band.cr) == CAIRO_STATUS_SUCCESS);
-    cairo_surface_flush(band.surface);
-    if (_timing) {
-        _bandSeconds[index] = threadSeconds() - start;
-    }
+    assert(cairo_status(band.cr.get()) == CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(band.surface.get());
 }
 
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
                                const cairo_font_options_t* fontOptions) {
     assert(target.pixels != nullptr && target.width > 0 && target.height > 0);
-    splitRows(list, target);
-    for (size_t i = 0; i < _bands.size(); ++i) {
-        prepareBand(_bands[i], target, _splits[i], _splits[i + 1]);
-    }
     _list = &list;
+    _target = target;
     _settings = settings;
     _fontOptions = fontOptions;
-    _bandSeconds.assign(_bands.size(), 0.0);
-    _pool.run(static_cast<unsigned>(_bands.size()), &BandRasterizer::bandTask, this);
+    const unsigned threads = static_cast<unsigned>(_workspaces.size());
+    if (settings.core) {
+        splitTiles(target);
+    } else {
+        _bands.resize(threads);
+        splitRows(list, target);
+    }
+    _bands.resize(_splits.size() - 1);
+    for (size_t i = 0; i < _bands.size(); ++i) {
+        prepareBand(_bands[i], static_cast<unsigned>(i), target, _splits[i], _splits[i + 1]);
+    }
+    for (const DrawCommand& command : list.draws()) {
+        if (command.mask != nullptr) {
+            command.mask->reserveLanes(_bands.size());
+        }
+    }
+    _bandSeconds.assign(threads, 0.0);
+    if (settings.core) {
+        for (std::unique_ptr<CoreRaster>& core : _cores) {
+            if (core == nullptr) {
+                core = std::make_unique<CoreRaster>();
+            }
+        }
+        _draws.resize(list.draws().size());
+        _pool.run(threads, &BandRasterizer::prepareTask, this);
+        for (CoreDraw& draw : _draws) {
+            resolveTable(draw);
+        }
+    }
+    _nextBand = 0;
+    _pool.run(threads, &BandRasterizer::shareTask, this);
     _list = nullptr;
 }
 

@@ -3,6 +3,13 @@
 // Cairo's path calls on every draw, gradients made per draw, text drawn with cairo_show_text. The
 // `vs_plain` counter is baseline time / this time (higher is faster).
 //
+// The raster core variants (core_1, core_2) also report, against variants of the same scenario run
+// before them: vs_default (Cairo at its defaults, direct_default), vs_tuned (Cairo tuned as the
+// engine drew before the core: banded_1 for core_1, banded_2 for core_2), each in wall time and in
+// critical-path CPU time (_path, the figure to quote on a busy machine); and px_mean / px_over32, how
+// far the picture is from Cairo's defaults. The core's goal on the artboard crowd, single-threaded:
+// vs_default >= 2.5 and vs_tuned >= 1.5 at both sizes.
+//
 // Set RENDER_BENCH_PNG=<folder> to write each scenario's last frame as a PNG, to compare them by eye.
 
 #include "render/artboard_painter.hpp"
@@ -307,6 +314,18 @@ std::map<std::string, Baseline>& baselines() {
     return table;
 }
 
+// Every variant's figures and last frame, by scenario and variant: the raster core is compared with
+// Cairo at its defaults and with Cairo tuned (the engine's settings before the core), in time and
+// in pixels.
+struct Measured {
+    Baseline time;
+    std::vector<uint32_t> frame;
+};
+std::map<std::pair<std::string, int64_t>, Measured>& measured() {
+    static std::map<std::pair<std::string, int64_t>, Measured> table;
+    return table;
+}
+
 double threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -320,8 +339,8 @@ double threadSeconds() {
 //                  is what the frame would take alone; wall time also counts time lost to others;
 //   vs_plain_path  the plain baseline's path_ms / this path_ms.
 template <typename Frame>
-void measure(benchmark::State& state, const std::string& scenario, bool isBaseline, Renderer* renderer,
-             Frame&& frame) {
+Baseline measure(benchmark::State& state, const std::string& scenario, bool isBaseline, Renderer* renderer,
+                 Frame&& frame) {
     using Clock = std::chrono::steady_clock;
     if (renderer != nullptr && renderer->rasterizer() != nullptr) {
         renderer->rasterizer()->setTiming(true);
@@ -363,18 +382,22 @@ void measure(benchmark::State& state, const std::string& scenario, bool isBaseli
         state.counters["vs_plain"] = found->second.wall / wall;
         state.counters["vs_plain_path"] = found->second.path / path;
     }
+    return Baseline{wall, path};
 }
 
 enum Variant : int64_t {
     plain,         // plain Cairo, default settings, one thread
     directDefault, // this renderer, one thread drawing directly, Cairo's default settings
-    directFast,    // one thread drawing directly, the engine's settings
-    banded1,       // display list, one band, the engine's settings
-    banded2,       // display list, one band per core (2 here), the engine's settings
+    directFast,    // one thread drawing directly, Cairo tuned (4 x 4 samples, tolerance 0.5)
+    banded1,       // display list, one band, Cairo tuned
+    banded2,       // display list, one band per core (2 here), Cairo tuned
+    core1,         // display list, one band, the raster core (the engine's settings)
+    core2,         // display list, one band per core (2 here), the raster core
 };
 
 const char* variantName(int64_t v) {
-    static const char* const names[] = {"plain", "direct_default", "direct_fast", "banded_1", "banded_2"};
+    static const char* const names[] = {"plain",    "direct_default", "direct_fast", "banded_1",
+                                        "banded_2", "core_1",         "core_2"};
     return names[v];
 }
 
@@ -382,9 +405,51 @@ RendererOptions optionsFor(int64_t variant) {
     RendererOptions options;
     options.mode =
         variant == directDefault || variant == directFast ? RasterMode::direct : RasterMode::banded;
-    options.threads = variant == banded2 ? 2 : 1;
-    options.raster = variant == directDefault ? RasterSettings{} : RendererOptions::fastRaster();
+    options.threads = variant == banded2 || variant == core2 ? 2 : 1;
+    options.raster = variant == directDefault ? RasterSettings{}
+                     : variant >= core1       ? RendererOptions::coreRaster()
+                                              : RendererOptions::fastRaster();
     return options;
+}
+
+// Records `variant`'s figures and frame; for a core variant, reports its ratios to Cairo at its
+// defaults (direct_default) and tuned (banded_1, or banded_2 for core_2) in this run, and how its
+// picture differs from Cairo's defaults: mean absolute difference per channel (1/255) and pixels
+// more than 32/255 apart.
+void compareVariants(benchmark::State& state, const std::string& scenario, int64_t variant, double wall,
+                     double path, const std::vector<uint32_t>& frame) {
+    measured()[{scenario, variant}] = Measured{Baseline{wall, path}, frame};
+    if (variant < core1) {
+        return;
+    }
+    const auto cairoDefault = measured().find({scenario, directDefault});
+    const auto cairoTuned = measured().find({scenario, variant == core2 ? banded2 : banded1});
+    if (cairoTuned != measured().end()) {
+        state.counters["vs_tuned"] = cairoTuned->second.time.wall / wall;
+        state.counters["vs_tuned_path"] = cairoTuned->second.time.path / path;
+    }
+    if (cairoDefault == measured().end()) {
+        return;
+    }
+    state.counters["vs_default"] = cairoDefault->second.time.wall / wall;
+    state.counters["vs_default_path"] = cairoDefault->second.time.path / path;
+    const std::vector<uint32_t>& reference = cairoDefault->second.frame;
+    if (reference.size() != frame.size() || frame.empty()) {
+        return;
+    }
+    double sum = 0;
+    int64_t over = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((frame[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        over += worst > 32;
+    }
+    state.counters["px_mean"] = sum / (static_cast<double>(frame.size()) * 4);
+    state.counters["px_over32"] = static_cast<double>(over);
 }
 
 cairo_t* plainContext(Target& target) {
@@ -438,7 +503,7 @@ void drawSmallPaths(benchmark::State& state, const std::string& scenario, const 
         cairo_destroy(cr);
     } else {
         Renderer renderer(optionsFor(variant));
-        measure(state, scenario, false, &renderer, [&] {
+        const Baseline time = measure(state, scenario, false, &renderer, [&] {
             renderer.beginFrame(&target.surface, true, background);
             for (size_t i = 0; i < paths.size(); ++i) {
                 paint.color = palette[i % 8];
@@ -446,6 +511,7 @@ void drawSmallPaths(benchmark::State& state, const std::string& scenario, const 
             }
             renderer.endFrame();
         });
+        compareVariants(state, scenario, variant, time.wall, time.path, target.pixels);
     }
     target.writePng(scenario + "_" + variantName(variant));
 }
@@ -462,12 +528,12 @@ void BM_SmallStrokes(benchmark::State& state) {
 }
 
 // Times frames of `artboard` drawn once under each of `at` by `renderer` into `target`.
-void measureArtboardScene(benchmark::State& state, const std::string& scenario, Renderer& renderer,
-                          Target& target, const runtime::ArtboardInstance& artboard,
-                          const std::vector<cairo_matrix_t>& at) {
+Baseline measureArtboardScene(benchmark::State& state, const std::string& scenario, Renderer& renderer,
+                              Target& target, const runtime::ArtboardInstance& artboard,
+                              const std::vector<cairo_matrix_t>& at) {
     ArtboardPainter painter(FontLibrary::shared());
     ArtboardDrawCache cache;
-    measure(state, scenario, false, &renderer, [&] {
+    return measure(state, scenario, false, &renderer, [&] {
         renderer.beginFrame(&target.surface, true, background);
         for (const cairo_matrix_t& m : at) {
             renderer.save();
@@ -498,9 +564,80 @@ void BM_Artboards(benchmark::State& state) {
         cairo_destroy(cr);
     } else {
         Renderer renderer(optionsFor(variant));
-        measureArtboardScene(state, scenario, renderer, target, *artboard, at);
+        const Baseline time = measureArtboardScene(state, scenario, renderer, target, *artboard, at);
+        compareVariants(state, scenario, variant, time.wall, time.path, target.pixels);
     }
     target.writePng(scenario + "_" + variantName(variant));
+}
+
+// The raster core's goal, measured so that a busy machine disturbs it least: the crowd drawn
+// single-threaded by Cairo at its defaults (direct_default), by Cairo tuned (banded_1) and by the
+// core (core_1), one frame of each in turn, each timed in thread CPU time; the medians give
+// default_ms, tuned_ms, core_ms and the ratios vs_default, vs_tuned (goal: >= 2.5 and >= 1.5 at
+// both sizes). px_mean / px_over32 compare the core's picture with Cairo's defaults.
+// Draws frames with Cairo at its defaults, Cairo tuned and the core in turn, `frame(renderer, way)`
+// drawing one; reports the medians and ratios described above.
+template <typename Frame>
+void interleavedRatios(benchmark::State& state, int width, int height, Frame&& frame) {
+    constexpr int64_t ways[3] = {directDefault, banded1, core1};
+    std::vector<std::unique_ptr<Renderer>> renderers;
+    std::vector<std::unique_ptr<Target>> targets;
+    std::vector<std::vector<double>> seconds(3);
+    for (const int64_t way : ways) {
+        renderers.push_back(std::make_unique<Renderer>(optionsFor(way)));
+        targets.push_back(std::make_unique<Target>(width, height));
+    }
+    for (auto _ : state) {
+        for (size_t w = 0; w < 3; ++w) {
+            const double start = threadSeconds();
+            renderers[w]->beginFrame(&targets[w]->surface, true, background);
+            frame(*renderers[w], w);
+            renderers[w]->endFrame();
+            seconds[w].push_back(threadSeconds() - start);
+        }
+    }
+    double median[3];
+    for (size_t w = 0; w < 3; ++w) {
+        std::vector<double>& s = seconds[w];
+        std::nth_element(s.begin(), s.begin() + static_cast<ptrdiff_t>(s.size() / 2), s.end());
+        median[w] = s[s.size() / 2];
+    }
+    state.counters["default_ms"] = median[0] * 1e3;
+    state.counters["tuned_ms"] = median[1] * 1e3;
+    state.counters["core_ms"] = median[2] * 1e3;
+    state.counters["vs_default"] = median[0] / median[2];
+    state.counters["vs_tuned"] = median[1] / median[2];
+    const std::vector<uint32_t>& core = targets[2]->pixels;
+    const std::vector<uint32_t>& reference = targets[0]->pixels;
+    double sum = 0;
+    int64_t over = 0;
+    for (size_t i = 0; i < core.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((core[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        over += worst > 32;
+    }
+    state.counters["px_mean"] = sum / (static_cast<double>(core.size()) * 4);
+    state.counters["px_over32"] = static_cast<double>(over);
+}
+
+void BM_CrowdRatios(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    auto artboard = characterInstance();
+    const std::vector<cairo_matrix_t> at = placements(width, height);
+    std::vector<ArtboardDrawCache> caches(3);
+    ArtboardPainter painter(FontLibrary::shared());
+    interleavedRatios(state, width, height, [&](Renderer& renderer, size_t way) {
+        for (const cairo_matrix_t& m : at) {
+            renderer.save();
+            renderer.transform(m);
+            painter.draw(renderer, *artboard, caches[way]);
+            renderer.restore();
+        }
+    });
 }
 
 // 96 comic words, 24 to 60 pixels high, spread over a 1280 x 720 frame.
@@ -646,8 +783,42 @@ void BM_OrvoFile(benchmark::State& state) {
     target.writePng(std::string("orvo_file_") + variantName(variant));
 }
 
+// BM_OrvoFile's artboard (RENDER_BENCH_ORVO) at 1920 x 1080, measured as BM_CrowdRatios is; the
+// state machine does not advance, so that every way draws the same picture.
+void BM_OrvoRatios(benchmark::State& state) {
+    const char* path = std::getenv("RENDER_BENCH_ORVO");
+    if (path == nullptr) {
+        state.SkipWithError("set RENDER_BENCH_ORVO to an .orvo file");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto file = format::readFile(bytes.data(), bytes.size());
+    if (file == nullptr) {
+        state.SkipWithError("not a valid .orvo file");
+        return;
+    }
+    auto artboard = std::make_shared<runtime::ArtboardInstance>(file, 0);
+    if (!artboard->model().stateMachines.empty()) {
+        runtime::StateMachineInstance machine(artboard, 0);
+        machine.advance(1.0f); // past any fade-in
+    }
+    const runtime::Bounds b = artboard->bounds();
+    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
+    cairo_matrix_t fit;
+    cairo_matrix_init_translate(&fit, 960, 540);
+    cairo_matrix_scale(&fit, scale, scale);
+    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    std::vector<ArtboardDrawCache> caches(3);
+    ArtboardPainter painter(FontLibrary::shared());
+    interleavedRatios(state, 1920, 1080, [&](Renderer& renderer, size_t way) {
+        renderer.transform(fit);
+        painter.draw(renderer, *artboard, caches[way]);
+    });
+}
+
 void variants(benchmark::internal::Benchmark* b) {
-    for (int64_t v = plain; v <= banded2; ++v) {
+    for (int64_t v = plain; v <= core2; ++v) {
         b->Args({v});
     }
 }
@@ -655,7 +826,7 @@ void variants(benchmark::internal::Benchmark* b) {
 void artboardVariants(benchmark::internal::Benchmark* b) {
     for (const auto& size :
          {std::pair<int64_t, int64_t>{1280, 720}, std::pair<int64_t, int64_t>{1920, 1080}}) {
-        for (int64_t v = plain; v <= banded2; ++v) {
+        for (int64_t v = plain; v <= core2; ++v) {
             b->Args({v, size.first, size.second});
         }
     }
@@ -684,12 +855,21 @@ BENCHMARK(BM_Artboards)
     ->ArgNames({"variant", "w", "h"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdRatios)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->ArgNames({"w", "h"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrvoRatios)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Text)->Apply(variants)->ArgNames({"variant"})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrvoFile)
     ->Arg(directDefault)
     ->Arg(directFast)
     ->Arg(banded1)
     ->Arg(banded2)
+    ->Arg(core1)
+    ->Arg(core2)
     ->ArgNames({"variant"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

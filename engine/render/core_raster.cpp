@@ -1,0 +1,361 @@
+#include "core_raster.hpp"
+
+#include "stroker.hpp"
+
+#include FT_MODULE_H
+#include FT_RENDER_H
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace orvo::render {
+
+namespace {
+
+constexpr int32_t nowhere = std::numeric_limits<int32_t>::min();
+
+// The largest factor by which `m` stretches a length.
+double maxScale(const cairo_matrix_t& m) {
+    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+// The four corners of an outline that is one axis-aligned rectangle under `clip`'s matrix.
+bool rectOf(const ClipEntry& clip, RectClip& out) {
+    const cairo_path_t view = clip.path->view();
+    Vec2 p[5];
+    int n = 0;
+    for (int i = 0; i < view.num_data; i += view.data[i].header.length) {
+        const cairo_path_data_t* d = &view.data[i];
+        const bool first = i == 0;
+        if (d->header.type == CAIRO_PATH_CLOSE_PATH) {
+            if (i + d->header.length != view.num_data) {
+                return false;
+            }
+            break;
+        }
+        if (d->header.type == CAIRO_PATH_CURVE_TO || (d->header.type == CAIRO_PATH_MOVE_TO) != first ||
+            n == 5) {
+            return false;
+        }
+        p[n] = Vec2{d[1].point.x, d[1].point.y};
+        cairo_matrix_transform_point(&clip.matrix, &p[n].x, &p[n].y);
+        ++n;
+    }
+    if (n == 5 && p[4].x == p[0].x && p[4].y == p[0].y) {
+        n = 4;
+    }
+    if (n != 4) {
+        return false;
+    }
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across && !down) {
+        return false;
+    }
+    out = RectClip{std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x),
+                   std::max(p[0].y, p[2].y)};
+    return std::isfinite(out.x0 + out.y0 + out.x1 + out.y1);
+}
+
+struct SpanTarget {
+    uint8_t* rows;
+    int32_t stride;
+    int32_t y0;
+    const SpanPaint* paint;
+    uint32_t* scratch;
+    // The clip: rows [cy0, cy1) in pixels; whole columns [innerX0, innerX1), and the partly
+    // covered columns at either side with their weights.
+    double cy0, cy1;
+    int32_t innerX0, innerX1, leftX, rightX;
+    double leftWeight, rightWeight;
+    const ClipMask* mask; // a clip that is not a rectangle
+
+    uint32_t* row(int y) const {
+        return reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y - y0) * stride);
+    }
+};
+
+// Rows lie a page or more apart, too far for the hardware to fetch the next one ahead; a shape's
+// edges on the coming rows are where the next spans start and end.
+void prefetchAhead(const SpanTarget& t, int y, int count, const FT_Span* spans) {
+    const uintptr_t ahead =
+        reinterpret_cast<uintptr_t>(t.rows) + static_cast<uintptr_t>(y + 2 - t.y0) * t.stride;
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + spans[0].x * 4u), 1);
+    __builtin_prefetch(
+        reinterpret_cast<const void*>(ahead + (spans[count - 1].x + spans[count - 1].len) * 4u), 1);
+}
+
+void plainSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    prefetchAhead(t, y, count, spans);
+    uint32_t* row = t.row(y);
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].coverage != 0 && spans[i].len != 0) { // empty spans do come, at clip edges
+            compositeSpan(*t.paint, row, y, spans[i].x, spans[i].len, spans[i].coverage, t.scratch);
+        }
+    }
+}
+
+void solidSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    prefetchAhead(t, y, count, spans);
+    solidOverSpans(t.row(y), count, spans, t.paint->color);
+}
+
+void clippedSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    const double rowWeight =
+        std::clamp(std::min(y + 1.0, t.cy1) - std::max(static_cast<double>(y), t.cy0), 0.0, 1.0);
+    if (!(rowWeight > 0)) {
+        return;
+    }
+    uint32_t* row = t.row(y);
+    const auto part = [&](int32_t x0, int32_t x1, double weight, uint32_t coverage) {
+        const uint32_t c = static_cast<uint32_t>(coverage * weight + 0.5);
+        if (x0 < x1 && c > 0) {
+            compositeSpan(*t.paint, row, y, x0, x1 - x0, c, t.scratch);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const int32_t x0 = spans[i].x, x1 = x0 + spans[i].len;
+        const uint32_t coverage = spans[i].coverage;
+        if (coverage == 0) {
+            continue;
+        }
+        if (t.leftX >= x0 && t.leftX < x1) {
+            part(t.leftX, t.leftX + 1, t.leftWeight * rowWeight, coverage);
+        }
+        part(std::max(x0, t.innerX0), std::min(x1, t.innerX1), rowWeight, coverage);
+        if (t.rightX >= x0 && t.rightX < x1) {
+            part(t.rightX, t.rightX + 1, t.rightWeight * rowWeight, coverage);
+        }
+    }
+}
+
+void maskedSpans(int y, int count, const FT_Span* spans, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    uint32_t* row = t.row(y);
+    const uint8_t* mask = t.mask->row(y) - t.mask->box.x0;
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].coverage != 0 && spans[i].len != 0) {
+            compositeMasked(*t.paint, row, y, spans[i].x, spans[i].len, spans[i].coverage, mask + spans[i].x,
+                            t.scratch);
+        }
+    }
+}
+
+// Coverage spans written into a mask of rows `box` wide.
+struct CoverageTarget {
+    uint8_t* out;
+    DeviceBox box;
+};
+
+void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
+    const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
+    uint8_t* row =
+        t.out + static_cast<size_t>(y - t.box.y0) * static_cast<size_t>(t.box.x1 - t.box.x0) - t.box.x0;
+    for (int i = 0; i < count; ++i) {
+        std::fill_n(row + spans[i].x, spans[i].len, spans[i].coverage);
+    }
+}
+
+int32_t toPixel(double v) {
+    return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+}
+
+} // namespace
+
+bool rectClip(const std::vector<ClipEntry>& clips, int32_t index, RectClip& out) {
+    bool first = true;
+    for (int32_t i = index; i >= 0; i = clips[static_cast<size_t>(i)].parent) {
+        RectClip r;
+        if (clips[static_cast<size_t>(i)].path == nullptr || !rectOf(clips[static_cast<size_t>(i)], r)) {
+            return false;
+        }
+        out = first ? r
+                    : RectClip{std::max(out.x0, r.x0), std::max(out.y0, r.y0), std::min(out.x1, r.x1),
+                               std::min(out.y1, r.y1)};
+        first = false;
+    }
+    return true;
+}
+
+void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& clips, double tolerance,
+                     int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw) {
+    draw = CoreDraw{};
+    draw.workspace = &workspace;
+    if (command.path == nullptr) {
+        return;
+    }
+    if (command.clip >= 0) {
+        draw.clipKind =
+            rectClip(clips, command.clip, draw.clip) ? CoreDraw::Clip::rect : CoreDraw::Clip::mask;
+    }
+    const PaintSnapshot& paint = command.paint;
+    if (!preparePaint(paint, command.matrix, workspace.tables, &draw.tableStart, draw.paint)) {
+        return;
+    }
+    if (!paint.stroke) {
+        const Bounds cull{-1, -1, width + 1.0, height + 1.0};
+        if (flatten(*command.path, &command.matrix, tolerance, &cull, workspace.flat)) {
+            draw.outline = appendOutline(workspace.flat, nullptr, paint.fillRule == CAIRO_FILL_RULE_EVEN_ODD,
+                                         width, height, workspace.arena);
+        }
+    } else {
+        // Stroked in the path's own space, so that the pen is round there, as Cairo's is.
+        const double userTolerance = tolerance / maxScale(command.matrix);
+        if (flatten(*command.path, nullptr, userTolerance, nullptr, workspace.flat)) {
+            StrokeStyle style;
+            style.width = paint.thickness;
+            style.join = paint.join;
+            style.cap = paint.cap;
+            style.tolerance = userTolerance;
+            style.device = &command.matrix;
+            stroke(workspace.flat, style, workspace.stroked);
+            draw.outline =
+                appendOutline(workspace.stroked, &command.matrix, false, width, height, workspace.arena);
+        }
+    }
+    draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
+}
+
+CoreRaster::CoreRaster() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw std::bad_alloc();
+    }
+    _library.reset(library);
+    // The anti-aliasing rasteriser first, rather than after the monochrome one declines.
+    FT_Module smooth = FT_Get_Module(library, "smooth");
+    if (smooth != nullptr) {
+        FT_Set_Renderer(library, reinterpret_cast<FT_Renderer>(smooth), 0, nullptr);
+    }
+}
+
+void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,
+                      DeviceBox box, const ClipMask* mask) {
+    assert(draw.core);
+    if (draw.outline.status != OutlineRef::Status::ready) {
+        return;
+    }
+    box = intersect(box, draw.outline.box);
+    box.y0 = std::max(box.y0, y0);
+    box.y1 = std::min(box.y1, y1);
+    SpanTarget target{};
+    target.rows = rows;
+    target.stride = stride;
+    target.y0 = y0;
+    target.paint = &draw.paint;
+    bool clipped = false;
+    if (draw.clipKind == CoreDraw::Clip::mask) {
+        assert(mask != nullptr && mask->clip >= 0);
+        box = intersect(box, mask->box);
+        target.mask = mask;
+    } else if (draw.clipKind == CoreDraw::Clip::rect) {
+        const RectClip& c = draw.clip;
+        box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
+                                       toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
+        const DeviceBox inner{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
+                              toPixel(std::floor(c.y1))};
+        clipped = box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
+        target.cy0 = c.y0;
+        target.cy1 = c.y1;
+        target.innerX0 = inner.x0;
+        target.innerX1 = inner.x1;
+        if (inner.x0 > inner.x1) { // both edges inside one column
+            target.leftX = toPixel(std::floor(c.x0));
+            target.leftWeight = c.x1 - c.x0;
+            target.rightX = nowhere;
+        } else {
+            target.leftX = inner.x0 > c.x0 ? inner.x0 - 1 : nowhere;
+            target.leftWeight = inner.x0 - c.x0;
+            target.rightX = c.x1 > inner.x1 ? inner.x1 : nowhere;
+            target.rightWeight = c.x1 - inner.x1;
+        }
+    }
+    if (box.empty()) {
+        return;
+    }
+    const size_t width = static_cast<size_t>(box.x1 - box.x0);
+    if (_scratch.size() < width) {
+        _scratch.resize(width);
+    }
+    target.scratch = _scratch.data();
+    FT_Outline outline = draw.outline.view(draw.workspace->arena);
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
+    params.gray_spans = target.mask != nullptr ? &maskedSpans
+                        : clipped              ? &clippedSpans
+                        : solidOver            ? &solidSpans
+                                               : &plainSpans;
+    params.user = &target;
+    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
+    FT_Outline_Render(_library.get(), &outline, &params);
+}
+
+void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {
+    CoverageTarget target{out, box};
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &coverageSpans;
+    params.user = &target;
+    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
+    FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params);
+}
+
+bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,
+                           int32_t width, int32_t y0, int32_t y1, GeometryWorkspace& workspace,
+                           ClipMask& mask) {
+    const ClipEntry& leaf = clips[static_cast<size_t>(index)];
+    mask.clip = index;
+    mask.box = leaf.box; // what survives the clip and its parents
+    mask.box.y0 = std::max(mask.box.y0, y0);
+    mask.box.y1 = std::min(mask.box.y1, y1);
+    if (mask.box.empty()) {
+        mask.box = DeviceBox{};
+        return true;
+    }
+    const size_t size =
+        static_cast<size_t>(mask.box.x1 - mask.box.x0) * static_cast<size_t>(mask.box.y1 - mask.box.y0);
+    mask.coverage.assign(size, 0);
+    bool first = true;
+    const Bounds cull{mask.box.x0 - 1.0, mask.box.y0 - 1.0, mask.box.x1 + 1.0, mask.box.y1 + 1.0};
+    for (int32_t i = index; i >= 0; i = clips[static_cast<size_t>(i)].parent) {
+        const ClipEntry& clip = clips[static_cast<size_t>(i)];
+        workspace.clear();
+        if (clip.path == nullptr || !flatten(*clip.path, &clip.matrix, tolerance, &cull, workspace.flat)) {
+            mask.clip = -1;
+            return false;
+        }
+        const OutlineRef outline = appendOutline(workspace.flat, nullptr, false, width, y1, workspace.arena);
+        if (outline.status == OutlineRef::Status::tooLarge) {
+            mask.clip = -1;
+            return false;
+        }
+        if (outline.status == OutlineRef::Status::empty) {
+            std::fill(mask.coverage.begin(), mask.coverage.end(), 0);
+            return true;
+        }
+        uint8_t* out = mask.coverage.data();
+        if (!first) {
+            mask.scratch.assign(size, 0);
+            out = mask.scratch.data();
+        }
+        coverage(outline.view(workspace.arena), mask.box, out);
+        if (!first) {
+            for (size_t k = 0; k < size; ++k) {
+                mask.coverage[k] = static_cast<uint8_t>((mask.coverage[k] * mask.scratch[k] + 127) / 255);
+            }
+        }
+        first = false;
+    }
+    return true;
+}
+
+} // namespace orvo::render

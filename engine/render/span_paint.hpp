@@ -1,0 +1,76 @@
+#pragma once
+
+// What the raster core paints a span of pixels with, and how it lands on premultiplied ARGB32
+// pixels: a solid colour or a padded linear or radial gradient, composited with source-over or a
+// blend mode. Coverage scales the source first (as a mask does), then the operator applies.
+
+#include "display_list.hpp"
+
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace orvo::render {
+
+// Entries of a gradient's colour table; t in [0, 1] picks entry round(t * (size - 1)).
+constexpr int gradientSize = 256;
+
+enum class SpanSource : uint8_t { solid, linear, radial };
+
+struct SpanPaint {
+    SpanSource source = SpanSource::solid;
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    uint32_t color = 0; // premultiplied, for solid paints
+    // The gradient's parameter at the centre of pixel (x, y):
+    //   linear: t = tx * x + ty * y + t0;
+    //   radial: q = (qxx * x + qxy * y + qx0, qyx * x + qyy * y + qy0), t = (|q| - r0) * scale.
+    double tx = 0, ty = 0, t0 = 0;
+    double qxx = 0, qxy = 0, qx0 = 0, qyx = 0, qyy = 0, qy0 = 0, r0 = 0, scale = 0;
+    const uint32_t* table = nullptr; // gradientSize premultiplied colours
+    bool opaque = false;             // every colour of the paint is opaque
+};
+
+// A frame's gradient colour tables, one per pattern drawn (a pattern does not change while a
+// display list holds it).
+struct GradientTables {
+    std::vector<uint32_t> colors;
+    struct Made {
+        const cairo_pattern_t* pattern;
+        uint32_t start;
+        bool opaque;
+    };
+    std::vector<Made> made; // this frame's
+
+    void clear() {
+        colors.clear();
+        made.clear();
+    }
+};
+
+// True when the core composites `op` itself.
+bool coreOperator(cairo_operator_t op);
+
+// Sets `paint` up for `snapshot` drawn under `matrix`; a gradient's table is found or made in
+// `tables` (the caller points `table` at it once `tables` stops growing; `tableStart` says where).
+// False when the paint is one the core leaves to Cairo (an unusual pattern or operator).
+bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, GradientTables& tables,
+                  uint32_t* tableStart, SpanPaint& paint);
+
+// As compositeSpan, each pixel's coverage further scaled by `mask` (one byte per pixel).
+void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
+                     uint32_t coverage, const uint8_t* mask, uint32_t* scratch);
+
+// Composites a solid colour (premultiplied) with source-over onto the spans of one row: the
+// commonest case, without compositeSpan's dispatch.
+void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color);
+
+// Composites `paint` onto `len` pixels of row `y` starting at column x (`row` is the row's first
+// pixel) with coverage 1..255. `scratch` holds at least `len` pixels.
+void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
+                   uint32_t coverage, uint32_t* scratch);
+
+} // namespace orvo::render
