@@ -118,7 +118,7 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
 // A text mask filled with the paint, by the core's compositing: when the paint is one it draws and
 // no clip cuts into the mask's box (text sits inside its artboard's clip); false leaves it to Cairo.
 bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
-    cairo_surface_t* surface = command.mask->surface;
+    cairo_surface_t* surface = command.mask->surface.get();
     const int32_t width = cairo_image_surface_get_width(surface),
                   height = cairo_image_surface_get_height(surface);
     DeviceBox box = intersect(
