@@ -5,9 +5,14 @@ if(WENDO_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# Warnings are errors in our own code only; third-party headers come in as SYSTEM.
+# Warnings are errors in our own code only; third-party headers come in as SYSTEM. The project's
+# presets (and so CI) turn WENDO_WERROR on; a plain configure leaves it off, because other compilers
+# and optimisation levels raise false positives (GCC 12 at -O3) that must not stop a build.
 function(wendo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(WENDO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # wendo_library(name SOURCES... [DEPS ...]) : a static library of our own with warnings on.
