@@ -135,10 +135,16 @@ bool PathParser::flag(bool* value) {
     return fail("expected a flag (0 or 1)");
 }
 
+// Every number is in range, but relative steps add up, and reflected and arc control points reach
+// past the last point: a point beyond float is refused here (parse() reports it).
 void PathParser::emit(PathVerb verb, std::initializer_list<Vec> points) {
     _out->verbs.push_back(verb);
     for (Vec p : points) {
-        _out->points.push_back({float(p.x), float(p.y)});
+        const model::Point stored{float(p.x), float(p.y)};
+        if (!std::isfinite(stored.x) || !std::isfinite(stored.y)) {
+            fail("a point out of range");
+        }
+        _out->points.push_back(stored);
     }
     _closed = verb == PathVerb::close;
 }
