@@ -215,6 +215,13 @@ bool PathParser::arc(bool relative) {
     };
     double theta1 = angleOf(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
     double dtheta = angleOf((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+    // Radii or a chord so small that their squares vanish in a double leave the parameterisation
+    // undefined (0/0); such an arc is drawn as a line, as for zero radii.
+    if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(theta1) || !std::isfinite(dtheta)) {
+        lineTo(p1);
+        return true;
+    }
     if (!sweep && dtheta > 0) {
         dtheta -= 2 * std::numbers::pi;
     } else if (sweep && dtheta < 0) {
