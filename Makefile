@@ -99,7 +99,8 @@ endef
 
 fuzz: fuzz-deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target $(FUZZ_TARGETS:%=%_fuzz) wendo_engine_fixtures_packed wendo_assets
+	cmake --build --preset fuzz --target $(FUZZ_TARGETS:%=%_fuzz) \
+	  $(if $(filter orvo_reader,$(FUZZ_TARGETS)),wendo_engine_fixtures_packed wendo_assets)
 	$(foreach t,$(FUZZ_TARGETS),$(call run_fuzz_target,$(t)))
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
