@@ -5,9 +5,45 @@ if(WENDO_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# Warnings are errors in our own code only; third-party headers come in as SYSTEM.
+# Warnings are errors in our own code only; third-party headers come in as SYSTEM. The project's
+# presets (and so CI) turn WENDO_WERROR on; a plain configure leaves it off, because other compilers
+# and optimisation levels raise false positives (GCC 12 at -O3) that must not stop a build.
 function(wendo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(WENDO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(WENDO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "WENDO_FUZZ needs clang (libFuzzer)")
+  endif()
+  # Coverage feedback from all of our code; only the fuzz drivers link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# wendo_fuzz_target(name ENTRY file [DEPS ...] [REPLAY args...]) : a fuzz target whose ENTRY defines
+# LLVMFuzzerTestOneInput. `<name>_replay` is always built and registered with CTest (label
+# fuzz-regressions): it runs the target's committed regressions/ and corpus/ next to ENTRY, plus the
+# REPLAY arguments (files, folders, `--only EXT FOLDER`). With WENDO_FUZZ, `<name>_fuzz` is the
+# libFuzzer driver.
+function(wendo_fuzz_target name)
+  cmake_parse_arguments(ARG "" "ENTRY" "DEPS;REPLAY" ${ARGN})
+  add_executable(${name}_replay ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay_main.cpp ${ARG_ENTRY})
+  wendo_warnings(${name}_replay)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+  set(data ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  add_test(NAME ${name}_fuzz_regressions
+    COMMAND ${name}_replay ${data}/regressions ${data}/corpus ${ARG_REPLAY})
+  set_tests_properties(${name}_fuzz_regressions PROPERTIES LABELS fuzz-regressions)
+  if(WENDO_FUZZ)
+    add_executable(${name}_fuzz ${ARG_ENTRY})
+    wendo_warnings(${name}_fuzz)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzz PRIVATE ${ARG_DEPS})
+    set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  endif()
 endfunction()
 
 # wendo_library(name SOURCES... [DEPS ...]) : a static library of our own with warnings on.

@@ -69,11 +69,17 @@ model::File compileDocument(const Json& root) {
     return file;
 }
 
-// nlohmann's message reads "[json.exception.parse_error.101] parse error at line 2, column 5: ...".
+// nlohmann's messages read "[json.exception.parse_error.101] parse error at line 2, column 5: ..."
+// or, for a number too large for a double, "[json.exception.out_of_range.406] number overflow
+// parsing '1e999'" (which names no position).
 std::string parseMessage(const std::string& what) {
     static const std::string kMarker = "parse error at ";
     size_t at = what.find(kMarker);
-    return at == std::string::npos ? what : what.substr(at + kMarker.size());
+    if (at != std::string::npos) {
+        return what.substr(at + kMarker.size());
+    }
+    at = what.find("] ");
+    return what.starts_with("[json.exception.") && at != std::string::npos ? what.substr(at + 2) : what;
 }
 
 } // namespace
@@ -93,7 +99,7 @@ CompileResult compileSource(std::string_view text) {
     };
     try {
         root = Json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         result.error = parseMessage(e.what());
         return result;
     } catch (const SourceError& e) {

@@ -161,10 +161,16 @@ bool PathParser::flag(bool* value) {
     return fail("expected a flag (0 or 1)");
 }
 
+// Every number is in range, but relative steps add up, and reflected and arc control points reach
+// past the last point: a point beyond float is refused here (parse() reports it).
 void PathParser::emit(PathVerb verb, std::initializer_list<Vec> points) {
     _out->verbs.push_back(verb);
     for (Vec p : points) {
-        _out->points.push_back({float(p.x), float(p.y)});
+        const model::Point stored{float(p.x), float(p.y)};
+        if (!std::isfinite(stored.x) || !std::isfinite(stored.y)) {
+            fail("a point out of range");
+        }
+        _out->points.push_back(stored);
     }
     _closed = verb == PathVerb::close;
 }
@@ -235,6 +241,13 @@ bool PathParser::arc(bool relative) {
     };
     double theta1 = angleOf(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
     double dtheta = angleOf((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+    // Radii or a chord so small that their squares vanish in a double leave the parameterisation
+    // undefined (0/0); such an arc is drawn as a line, as for zero radii.
+    if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+        !std::isfinite(theta1) || !std::isfinite(dtheta)) {
+        lineTo(p1);
+        return true;
+    }
     if (!sweep && dtheta > 0) {
         dtheta -= 2 * std::numbers::pi;
     } else if (sweep && dtheta < 0) {

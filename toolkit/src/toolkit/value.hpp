@@ -18,17 +18,19 @@ public:
     using Map = std::vector<MapEntry>;
     enum class Type { null, boolean, integer, real, string, bytes, list, map };
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : _v(b) {}
-    Value(int v) : _v(int64_t{v}) {}
-    Value(int64_t v) : _v(v) {}
-    Value(double v) : _v(v) {}
-    Value(const char* s) : _v(std::string(s)) {}
-    Value(std::string s) : _v(std::move(s)) {}
-    Value(Bytes b) : _v(std::move(b)) {}
-    Value(List l) : _v(std::move(l)) {}
-    Value(Map m) : _v(std::move(m)) {}
+    // Defined below MapEntry: constructing the variant needs every alternative complete, and clang
+    // instantiates it right where a constructor is written.
+    Value();
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(int v);
+    Value(int64_t v);
+    Value(double v);
+    Value(const char* s);
+    Value(std::string s);
+    Value(Bytes b);
+    Value(List l);
+    Value(Map m);
 
     Type type() const { return static_cast<Type>(_v.index()); }
     bool isNull() const { return type() == Type::null; }
@@ -59,7 +61,7 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::nullptr_t, bool, int64_t, double, std::string, Bytes, List, Map> _v{nullptr};
+    std::variant<std::nullptr_t, bool, int64_t, double, std::string, Bytes, List, Map> _v;
 };
 
 struct MapEntry {
@@ -67,6 +69,18 @@ struct MapEntry {
     Value value;
     friend bool operator==(const MapEntry& a, const MapEntry& b) = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : _v(b) {}
+inline Value::Value(int v) : _v(int64_t{v}) {}
+inline Value::Value(int64_t v) : _v(v) {}
+inline Value::Value(double v) : _v(v) {}
+inline Value::Value(const char* s) : _v(std::string(s)) {}
+inline Value::Value(std::string s) : _v(std::move(s)) {}
+inline Value::Value(Bytes b) : _v(std::move(b)) {}
+inline Value::Value(List l) : _v(std::move(l)) {}
+inline Value::Value(Map m) : _v(std::move(m)) {}
 
 // Builds a map value: Value m = makeMap({{"width", 640}, {"height", 480}}).
 Value makeMap(std::vector<MapEntry> entries);

@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1, 1], "width": 2}]})",
                   "/artboards/0/size: give either \"size\" or \"width\" and \"height\""},
         ErrorCase{"{\"artboards\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
-                  "the document is nested more than 1000 levels deep"}));
+                  "the document is nested more than 1000 levels deep"},
+        // Too large for a double: the JSON parser's own range error, which names no position.
+        ErrorCase{R"({"artboards": [{"name": "a", "size": [1e999, 1]}]})", "number overflow parsing '1e999'"},
+        // Each number fits, but the relative steps add up past float.
+        ErrorCase{artboard(R"([{"path": "m3e38 0 m3e38 0", "fill": "#000000"}])"),
+                  "/artboards/0/nodes/0/path: bad path data: a point out of range at offset 15"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SourceErrorTest,

@@ -1,7 +1,7 @@
-// Replays files through the reader's fuzz entry without libFuzzer: every saved regression input
-// and every packed fixture and asset. Arguments are files, folders (every file in them) or
-// `--orvo FOLDER` (only its *.orvo files); folders that do not exist are skipped, so the test runs
-// before any asset exists.
+// Replays files through a fuzz entry without libFuzzer: the committed findings and seed corpus of a
+// target, plus any valid inputs the build or the source tree holds. Arguments are files, folders
+// (every file in them) or `--only EXT FOLDER` (only the folder's files ending in EXT); folders that do
+// not exist are skipped, so a test can name build outputs that are not there yet.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,18 +32,22 @@ int replay(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: orvo_reader_replay FILE|FOLDER|--orvo FOLDER...\n");
+        std::fprintf(stderr, "usage: %s FILE|FOLDER|--only EXT FOLDER...\n", argv[0]);
         return 2;
     }
     int failures = 0;
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
-        bool orvoOnly = std::string(argv[i]) == "--orvo" && i + 1 < argc;
-        std::filesystem::path path(argv[orvoOnly ? ++i : i]);
+        std::string only;
+        if (std::string(argv[i]) == "--only" && i + 2 < argc) {
+            only = argv[++i];
+            ++i;
+        }
+        std::filesystem::path path(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) {
             for (const auto& entry : std::filesystem::directory_iterator(path)) {
-                if (entry.is_regular_file() && (!orvoOnly || entry.path().extension() == ".orvo")) {
+                if (entry.is_regular_file() && (only.empty() || entry.path().extension() == only)) {
                     failures += replay(entry.path());
                     ++count;
                 }

@@ -1,0 +1,70 @@
+// The SVG path parser's fuzz entry: any bytes as path data. On success every verb has its points
+// and every point is finite (the .orvo format refuses anything else, so a path the parser accepts
+// must be one the compiler can write); on failure there is a message and the output is untouched.
+
+#include "svg_path.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using orvo::model::PathVerb;
+
+[[noreturn]] void finding(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+size_t pointsOf(PathVerb verb) {
+    switch (verb) {
+    case PathVerb::move:
+    case PathVerb::line:
+        return 1;
+    case PathVerb::cubic:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    orvo::model::PathData path;
+    path.points.push_back({7, 7}); // a sentinel: a failed parse must leave the output alone
+    std::string error;
+    if (!orvo::source::parseSvgPath(text, &path, &error)) {
+        if (error.empty()) {
+            finding("a failed parse without a message");
+        }
+        if (path.points.size() != 1 || !path.verbs.empty()) {
+            finding("a failed parse changed the output");
+        }
+        return 0;
+    }
+    if (!error.empty()) {
+        finding("a successful parse with a message");
+    }
+    size_t expected = 0;
+    for (PathVerb verb : path.verbs) {
+        expected += pointsOf(verb);
+    }
+    if (expected != path.points.size()) {
+        finding("verbs and points disagree");
+    }
+    if (!path.verbs.empty() && path.verbs.front() != PathVerb::move) {
+        finding("a path that does not start with a move");
+    }
+    for (const auto& p : path.points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            finding("a point that is not finite");
+        }
+    }
+    return 0;
+}
