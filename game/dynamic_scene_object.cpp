@@ -33,6 +33,21 @@ void DynamicSceneObject::applyRenderTransform() {
     _artboard->setRenderTransform(renderTransform());
 }
 
+void DynamicSceneObject::placeScaled(double scale) {
+    const AABB box = _artboard->bounds();
+    _bounds = AABB::fromValues(box[0] * scale, box[1] * scale, box[2] * scale, box[3] * scale)
+                  .offset(_position.x, _position.y);
+    static_cast<void>(_scene->dynamicTree.placeProxy(proxyId, _bounds));
+    applyRenderTransform();
+}
+
+void DynamicSceneObject::drawWithRenderTransform(kestro::Renderer& renderer) {
+    renderer.save();
+    renderer.transform(renderTransform());
+    _artboard->draw(renderer);
+    renderer.restore();
+}
+
 bool DynamicSceneObject::advance(double /*seconds*/) {
     return true;
 }

@@ -54,6 +54,12 @@ protected:
     // Writes renderTransform() into the artboard. Constructors of subclasses that override
     // renderTransform() call it again once their own fields are set.
     void applyRenderTransform();
+    // For objects drawn scaled about their position (flying pieces): bounds = the artboard's bounds
+    // scaled about its origin by `scale`, then moved to the position; re-places the proxy and writes
+    // the render transform.
+    void placeScaled(double scale);
+    // Draws the artboard under renderTransform(), leaving the renderer's state as it was.
+    void drawWithRenderTransform(kestro::Renderer& renderer);
 
     Vec2D _position;
     AABB _bounds;

@@ -43,13 +43,6 @@ void reportMissing(std::string_view kind, std::string_view input, std::string_vi
     reportMissingAsset(Scene::zombiesAsset, what);
 }
 
-// The bounds of the artboard scaled about the origin by `scale`, then moved to `position`.
-AABB scaledBounds(const kestro::Artboard& artboard, double scale, const Vec2D& position) {
-    const AABB box = artboard.bounds();
-    return AABB::fromValues(box[0] * scale, box[1] * scale, box[2] * scale, box[3] * scale)
-        .offset(position.x, position.y);
-}
-
 Mat2D scaledTranslation(double scale, const Vec2D& position) {
     Mat2D m = Mat2D::fromTranslation(position);
     m[0] = static_cast<float>(scale);
@@ -283,17 +276,12 @@ bool HeadSceneObject::advance(double seconds) {
     _rot2DInput->setValue(_rot2DInput->value() + seconds * _rot2DSpeed);
     _rot3DInput->setValue(_rot3DInput->value() + seconds * _rot3DSpeed);
     _position = _position + _velocity * seconds;
-    _bounds = scaledBounds(artboard(), _scale, _position);
-    static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
-    applyRenderTransform();
+    placeScaled(_scale);
     return true;
 }
 
 void HeadSceneObject::draw(kestro::Renderer& renderer) {
-    renderer.save();
-    renderer.transform(renderTransform());
-    artboard().draw(renderer);
-    renderer.restore();
+    drawWithRenderTransform(renderer);
 }
 
 ArmSceneObject::ArmSceneObject(std::unique_ptr<kestro::Artboard> artboard,
@@ -346,17 +334,12 @@ bool ArmSceneObject::advance(double seconds) {
         }
     }
     _scale = 1.0 + _altitude * _altitude;
-    _bounds = scaledBounds(artboard(), _scale, _position);
-    static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
-    applyRenderTransform();
+    placeScaled(_scale);
     return true;
 }
 
 void ArmSceneObject::draw(kestro::Renderer& renderer) {
-    renderer.save();
-    renderer.transform(renderTransform());
-    artboard().draw(renderer);
-    renderer.restore();
+    drawWithRenderTransform(renderer);
 }
 
 HeadSceneObject* spawnHead(Scene& scene, kestro::File& file, const Vec2D& position) {

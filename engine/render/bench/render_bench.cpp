@@ -412,6 +412,25 @@ RendererOptions optionsFor(int64_t variant) {
     return options;
 }
 
+// Mean difference per channel (in 1/255) and the number of pixels more than 32/255 apart in any
+// channel, as benchmark counters. Both frames have the same size.
+void countPixelDifferences(benchmark::State& state, const std::vector<uint32_t>& frame,
+                           const std::vector<uint32_t>& reference) {
+    double sum = 0;
+    int64_t over = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d = std::abs(int((frame[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        over += worst > 32;
+    }
+    state.counters["px_mean"] = sum / (static_cast<double>(frame.size()) * 4);
+    state.counters["px_over32"] = static_cast<double>(over);
+}
+
 // Records `variant`'s figures and frame; for a core variant, reports its ratios to Cairo at its
 // defaults (direct_default) and tuned (banded_1, or banded_2 for core_2) in this run, and how its
 // picture differs from Cairo's defaults: mean absolute difference per channel (1/255) and pixels
@@ -437,19 +456,7 @@ void compareVariants(benchmark::State& state, const std::string& scenario, int64
     if (reference.size() != frame.size() || frame.empty()) {
         return;
     }
-    double sum = 0;
-    int64_t over = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        int worst = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(int((frame[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        over += worst > 32;
-    }
-    state.counters["px_mean"] = sum / (static_cast<double>(frame.size()) * 4);
-    state.counters["px_over32"] = static_cast<double>(over);
+    countPixelDifferences(state, frame, reference);
 }
 
 cairo_t* plainContext(Target& target) {
@@ -607,21 +614,7 @@ void interleavedRatios(benchmark::State& state, int width, int height, Frame&& f
     state.counters["core_ms"] = median[2] * 1e3;
     state.counters["vs_default"] = median[0] / median[2];
     state.counters["vs_tuned"] = median[1] / median[2];
-    const std::vector<uint32_t>& core = targets[2]->pixels;
-    const std::vector<uint32_t>& reference = targets[0]->pixels;
-    double sum = 0;
-    int64_t over = 0;
-    for (size_t i = 0; i < core.size(); ++i) {
-        int worst = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = std::abs(int((core[i] >> shift) & 0xFF) - int((reference[i] >> shift) & 0xFF));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        over += worst > 32;
-    }
-    state.counters["px_mean"] = sum / (static_cast<double>(core.size()) * 4);
-    state.counters["px_over32"] = static_cast<double>(over);
+    countPixelDifferences(state, targets[2]->pixels, targets[0]->pixels);
 }
 
 void BM_CrowdRatios(benchmark::State& state) {

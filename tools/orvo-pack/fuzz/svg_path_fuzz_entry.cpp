@@ -38,18 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     orvo::model::PathData path;
     path.points.push_back({7, 7}); // a sentinel: a failed parse must leave the output alone
-    std::string error;
-    if (!orvo::source::parseSvgPath(text, &path, &error)) {
-        if (error.empty()) {
-            finding("a failed parse without a message");
-        }
+    // The parser answers with a message on failure and an empty one on success.
+    if (const std::string error = orvo::source::parseSvgPath(text, &path); !error.empty()) {
         if (path.points.size() != 1 || !path.verbs.empty()) {
             finding("a failed parse changed the output");
         }
         return 0;
-    }
-    if (!error.empty()) {
-        finding("a successful parse with a message");
     }
     size_t expected = 0;
     for (PathVerb verb : path.verbs) {
