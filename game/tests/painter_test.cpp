@@ -1,6 +1,7 @@
 // The game painter against the recording engine: menu loading, fades, the overlay and press handling.
 
 #include "fake_engine_test.hpp"
+#include "hero.hpp"
 #include "main.hpp"
 #include "scene.hpp"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <tuple>
 
 namespace wendo {
 namespace {
@@ -356,6 +358,86 @@ TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns
     EXPECT_TRUE(fake().callsNamed("stateMachineInstanceBatchAdvanceAndRender").empty());
     _painter.reset();
     EXPECT_EQ(fake().liveCount(), 0u);
+}
+
+// A stall (a suspended laptop, a debugger) arrives as one frame of two seconds. In every state the game
+// moves on by at most the cap: fades by 0.08, the hero by half a second of walking at most, one shot
+// at most, and the camera stays finite.
+TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
+    writeIntro();
+    for (const char* asset :
+         {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+          Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+        std::ofstream(_base / asset) << "orvo";
+    }
+    fake().setBounds({0, 0, 1200, 900});
+    WendoPainter& painter = start();
+    std::vector<std::string> visited;
+    auto stall = [&](const std::string& state) {
+        SCOPED_TRACE(state);
+        visited.push_back(state);
+        const double opacity = painter.opacity();
+        const WendoGameState gameState = painter.gameState();
+        Scene* level = painter.levelScene();
+        const Vec2D heroAt = level ? level->hero().position() : Vec2D(0.0, 0.0);
+        const size_t shots = level ? level->hero().projectiles().size() : 0;
+        paint(2.0);
+        EXPECT_LE(std::abs(painter.opacity() - opacity),
+                  WendoPainter::fadeRate * WendoPainter::maxFrameSeconds + 1e-12);
+        EXPECT_GE(painter.opacity(), 0.0);
+        EXPECT_LE(painter.opacity(), 1.0);
+        if (level == nullptr || painter.levelScene() != level || gameState != WendoGameState::scene) {
+            return;
+        }
+        const Hero& hero = level->hero();
+        EXPECT_LE(std::abs(hero.position().y - heroAt.y), 50.0 + 1e-9); // 500 px/s for 0.1 s
+        EXPECT_LE(hero.projectiles().size(), shots + 1);
+        for (double v : {level->cameraPosition.x, level->cameraPosition.y, level->cameraOffset.x,
+                         level->cameraOffset.y, level->cameraZoom}) {
+            EXPECT_TRUE(std::isfinite(v));
+        }
+    };
+    stall("menu fading in");
+    run(2.0);
+    stall("menu");
+    painter.onPointerDown({});
+    paint(0.0);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    stall("menu fading out");
+    run(2.0);
+    ASSERT_TRUE(painter.loading());
+    stall("loading");
+    for (int i = 0; i < 10 && painter.loading(); ++i) {
+        _app->runFrames(1);
+    }
+    ASSERT_NE(painter.levelScene(), nullptr);
+    stall("level fading in");
+    run(2.0);
+    ASSERT_TRUE(painter.levelScene()->started);
+    const Hero& hero = painter.levelScene()->hero();
+    stall("idle");
+    toolkit::PointerEvent press;
+    press.localPosition = toolkit::Offset{400.0, 300.0};
+    painter.onPointerDown(press);
+    for (const auto& [pull, state, name] :
+         {std::tuple{20.0, HeroState::aiming, "aiming"}, std::tuple{60.0, HeroState::firing, "firing"},
+          std::tuple{150.0, HeroState::walkingAndFiring, "walking"}}) {
+        toolkit::PointerEvent move;
+        move.localPosition = toolkit::Offset{400.0, 300.0 + pull};
+        painter.onPointerMove(move);
+        run(0.5);
+        EXPECT_EQ(hero.state(), state) << name;
+        stall(name);
+    }
+    painter.onPointerUp({});
+    painter.levelScene()->exitRequested = true;
+    paint(0.016);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    stall("level fading out");
+    run(2.0);
+    EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
+    EXPECT_EQ(visited.size(), 10u);
+    EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
 }
 
 } // namespace
