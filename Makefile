@@ -13,7 +13,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 600
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz format clean
+.PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz soak format clean
 
 all: build
 
@@ -69,6 +69,16 @@ bench: deps
 	@set -e; for b in build/release/bench/*_bench; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
+
+# Long play: 10,000 frames (at least eight levels) under AddressSanitizer + LeakSanitizer, then 36,000
+# frames optimised with resident memory growth below 1 MiB from the second level's end to the last's.
+soak: deps
+	cmake --preset asan
+	cmake --build --preset asan --target wendo-headless
+	sh tools/soak/soak.sh build/asan/wendo-headless 10000 8
+	cmake --preset release
+	cmake --build --preset release --target wendo-headless
+	sh tools/soak/soak.sh build/release/wendo-headless 36000 8 1024
 
 # Fuzz targets: the .orvo reader, the asset compiler (a whole JSON source, and SVG path data), the
 # method channel codec and the renderer's path and paint byte decoders. `make fuzz` runs each one in

@@ -1,13 +1,48 @@
 #include "main.hpp"
 
+#include "asset_diagnosis.hpp"
 #include "game_events.hpp"
 #include "projectile.hpp"
 #include "scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace wendo {
+
+namespace {
+
+// A level allocates tens of megabytes in many small pieces (a thousand zombies, their engine
+// instances); once it is released, hand the free pages back so that an evening of levels keeps the
+// process's footprint flat instead of at the allocator's high-water mark.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+MenuFailureHandler& menuFailureHandler() {
+    static MenuFailureHandler handler;
+    return handler;
+}
+
+} // namespace
+
+MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler) {
+    std::swap(menuFailureHandler(), handler);
+    return handler;
+}
+
+double WendoPainter::frameSeconds(double seconds) {
+    if (!(seconds > 0.0)) {
+        return 0.0;
+    }
+    return std::min(seconds, maxFrameSeconds);
+}
 
 WendoPainter::WendoPainter()
     : _overlayPaint(kestro::Renderer::makePaint()), _self(std::make_shared<WendoPainter*>(this)) {
@@ -25,29 +60,73 @@ WendoPainter::WendoPainter()
 WendoPainter::~WendoPainter() = default;
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
-    // Without its menu the game still starts a level on a press; the line tells a broken install why
-    // the window stays black.
     if (!result.ok()) {
-        std::fprintf(stderr, "%s: cannot be read (%s)\n", introAsset, result.error->c_str());
+        _failIntro("cannot be read (" + *result.error + ")");
         return;
     }
     _introFile = kestro::decodeFFIOrvoFile(result.bytes);
     if (!_introFile) {
-        std::fprintf(stderr, "%s: is not an animation file the engine can load\n", introAsset);
+        _failIntro(unloadableReason(result.bytes));
         return;
     }
-    _screenArtboard = _introFile->artboard("Screen");
-    if (_screenArtboard) {
-        _screenMachine = _screenArtboard->defaultStateMachine();
-    }
-    _buttonArtboard = _introFile->artboard("button");
-    if (_buttonArtboard) {
-        _buttonMachine = _buttonArtboard->defaultStateMachine();
+    if (std::string missing = _takeMenu(); !missing.empty()) {
+        _failIntro(missing);
+        return;
     }
     _fade = WendoFade::fadeIn;
 }
 
-bool WendoPainter::paint(toolkit::Size size, double seconds) {
+std::string WendoPainter::_takeMenu() {
+    _screenArtboard = _introFile->artboard("Screen");
+    if (!_screenArtboard) {
+        return "no artboard \"Screen\"";
+    }
+    _screenMachine = _screenArtboard->defaultStateMachine();
+    if (!_screenMachine) {
+        return "artboard \"Screen\" has no default state machine";
+    }
+    _buttonArtboard = _introFile->artboard("button");
+    if (!_buttonArtboard) {
+        return "no artboard \"button\"";
+    }
+    _buttonMachine = _buttonArtboard->defaultStateMachine();
+    if (!_buttonMachine) {
+        return "artboard \"button\" has no default state machine";
+    }
+    if (!_buttonMachine->trigger("Pressed")) {
+        return "no trigger input \"Pressed\" in \"button\"";
+    }
+    return {};
+}
+
+// Releases whatever the menu obtained, machines before artboards before the file. Without a handler
+// the game still starts a level on a press; the line tells a broken install why the window stays black.
+void WendoPainter::_failIntro(const std::string& reason) {
+    for (auto* machine : {&_buttonMachine, &_screenMachine}) {
+        if (*machine) {
+            (*machine)->dispose();
+            machine->reset();
+        }
+    }
+    for (auto* artboard : {&_buttonArtboard, &_screenArtboard}) {
+        if (*artboard) {
+            (*artboard)->dispose();
+            artboard->reset();
+        }
+    }
+    if (_introFile) {
+        _introFile->dispose();
+        _introFile.reset();
+    }
+    const std::string line = std::string(introAsset) + ": " + reason;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (const MenuFailureHandler& handler = menuFailureHandler()) {
+        handler(line);
+    }
+}
+
+bool WendoPainter::paint(toolkit::Size size, double frameTime) {
+    const double seconds = frameSeconds(frameTime);
     _advanceFade(seconds);
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
@@ -118,6 +197,7 @@ void WendoPainter::_fadeOutComplete() {
         _levelScene->dispose();
     }
     _levelScene.reset();
+    returnFreedMemory();
     _gameState = WendoGameState::mainMenu;
     _fade = WendoFade::fadeIn;
 }

@@ -7,7 +7,9 @@
 #include "toolkit/toolkit.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace wendo {
 
@@ -18,6 +20,13 @@ enum class WendoGameState { mainMenu, scene };
 // fadeIn makes the black overlay lighter until it vanishes; fadeOut darker until it is opaque.
 enum class WendoFade { fadeIn, fadeOut, complete };
 
+// Told once, on the UI thread, when the menu's own file is missing or damaged: without its menu the
+// game cannot be played, so the application ends the run. `message` is the line also printed on
+// stderr (the file and what is wrong with it). Without a handler the painter only prints the line.
+using MenuFailureHandler = std::function<void(const std::string& message)>;
+// Installs `handler` (empty: none) and returns the previous one.
+MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler);
+
 // The game's frame painter. The native view calls paint() once per frame; the home page forwards
 // pointer events. It lives for the whole run and keeps its menu handles until it is destroyed.
 class WendoPainter final : public kestro::RenderTexturePainter {
@@ -26,6 +35,14 @@ public:
     // Opacity change per second of frame time: a fade lasts 1.25 s.
     static constexpr double fadeRate = 0.8;
     static constexpr uint32_t overlayColor = 0xFF000000;
+    // The most game time one frame may advance: 0.1 s, six frames at 60 Hz. A longer frame (a
+    // suspended laptop, a debugger, a window being dragged) advances the fades, the menu and the level
+    // by this much only, so the game slows down instead of stepping the hero past the end fence,
+    // firing a burst of shots or feeding the camera's easing a factor it cannot take.
+    static constexpr double maxFrameSeconds = 0.1;
+    // The seconds a frame of `seconds` advances the game: clamped to 0 .. maxFrameSeconds, and 0 for
+    // a value that is not a number.
+    static double frameSeconds(double seconds);
 
     // Requests the menu's animation file from the application's asset bundle.
     WendoPainter();
@@ -52,6 +69,9 @@ public:
 
 private:
     void _receiveIntro(const toolkit::AssetResult& result);
+    // Looks up the menu's artboards, machines and the button's trigger; the reason when one is missing.
+    std::string _takeMenu();
+    void _failIntro(const std::string& reason);
     void _advanceFade(double seconds);
     void _fadeInComplete();
     void _fadeOutComplete();

@@ -6,6 +6,7 @@
 
 #include "scene.hpp"
 
+#include "asset_diagnosis.hpp"
 #include "pickup.hpp"
 #include "static_scene_object.hpp"
 #include "toolkit/binding.hpp"
@@ -260,7 +261,7 @@ struct SceneLoader {
             }
             std::unique_ptr<kestro::File> decoded = kestro::decodeFFIOrvoFile(result.bytes);
             if (!decoded) {
-                throw AssetError(asset, "is not an animation file the engine can load");
+                throw AssetError(asset, unloadableReason(result.bytes));
             }
             takeFrom(job->assembly, index, job->assembly.loaded->add(std::move(decoded)));
             if (index + 1 < levelAssets.size()) {

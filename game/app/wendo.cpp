@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -39,7 +40,22 @@ int main(int argc, char** argv) {
     try {
         toolkit::sdl::SdlApp app;
         wendo::wireEngine(app.binding());
-        return app.run(std::make_shared<wendo::MyApp>());
+        std::string menuFailure;
+        wendo::setMenuFailureHandler([&](const std::string& message) {
+            menuFailure = message;
+            app.requestQuit();
+        });
+        app.run(std::make_shared<wendo::MyApp>());
+        wendo::setMenuFailureHandler(nullptr);
+        if (!menuFailure.empty()) {
+            const std::string where = (app.binding().assets().base() / "assets").string();
+            app.showError("Wendo cannot start",
+                          "Wendo's files are damaged or missing, so the game cannot start.\n\n" +
+                              menuFailure + "\n\nWendo looked for its files in " + where +
+                              ". Reinstalling the game restores them.");
+            return 1;
+        }
+        return 0;
     } catch (const std::exception& error) {
         std::cerr << "wendo: cannot open a window: " << error.what()
                   << "; run wendo-headless for a run without a window\n";

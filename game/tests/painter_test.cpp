@@ -1,6 +1,7 @@
 // The game painter against the recording engine: menu loading, fades, the overlay and press handling.
 
 #include "fake_engine_test.hpp"
+#include "hero.hpp"
 #include "main.hpp"
 #include "scene.hpp"
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <tuple>
 
 namespace wendo {
 namespace {
@@ -53,6 +56,18 @@ protected:
     }
 
     void paint(double seconds, toolkit::Size size = frameSize) { _painter->paint(size, seconds); }
+    // Eight frames of 5/64 s: half a fade, to the exact bit.
+    void halfFade() {
+        for (int i = 0; i < 8; ++i) {
+            paint(0.078125);
+        }
+    }
+    // `seconds` of game time in frames no longer than the painter's cap.
+    void run(double seconds, toolkit::Size size = frameSize) {
+        for (double left = seconds; left > 1e-9; left -= WendoPainter::maxFrameSeconds) {
+            paint(std::min(left, WendoPainter::maxFrameSeconds), size);
+        }
+    }
 
     std::filesystem::path _base;
     std::unique_ptr<toolkit::headless::HeadlessApp> _app;
@@ -65,9 +80,9 @@ TEST_F(PainterTest, StartsOpaqueAndFadesInOnceTheMenuArrives) {
     EXPECT_TRUE(painter.hasIntroFile());
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
     EXPECT_EQ(painter.opacity(), 1.0);
-    paint(0.625);
+    halfFade();
     EXPECT_DOUBLE_EQ(painter.opacity(), 0.5);
-    paint(0.625);
+    run(0.625);
     EXPECT_EQ(painter.opacity(), 0.0);
     EXPECT_EQ(painter.fade(), WendoFade::complete);
 }
@@ -120,8 +135,9 @@ TEST_F(PainterTest, APressWithoutAMenuStillStartsTheFadeOut) {
 TEST_F(PainterTest, APressFiresTheButtonTriggerOnce) {
     writeIntro();
     WendoPainter& painter = start();
-    paint(2.0);
+    run(2.0);
     ASSERT_EQ(painter.fade(), WendoFade::complete);
+    fake().clearCalls(); // the load checked that the trigger exists
     painter.onPointerDown({});
     painter.onPointerDown({}); // already requested: not taken again
     EXPECT_EQ(fake().callsNamed("stateMachineInstanceTrigger").size(), 1u);
@@ -140,17 +156,13 @@ TEST_F(PainterTest, APressDuringAFadeIsNotTakenByTheMenu) {
     EXPECT_TRUE(fake().callsNamed("fireTrigger").empty());
 }
 
-TEST_F(PainterTest, ALongFrameCompletesAFadeAndClamps) {
-    writeIntro();
-    WendoPainter& painter = start();
-    paint(2.0);
-    EXPECT_EQ(painter.opacity(), 0.0);
-    EXPECT_EQ(painter.fade(), WendoFade::complete);
-    painter.onPointerDown({});
-    paint(0.0); // begins the fade-out
-    paint(2.0);
-    EXPECT_EQ(painter.opacity(), 1.0);
-    EXPECT_EQ(painter.fade(), WendoFade::complete);
+TEST_F(PainterTest, AFrameAdvancesTheGameByAtMostTheCap) {
+    EXPECT_EQ(WendoPainter::frameSeconds(2.0), WendoPainter::maxFrameSeconds);
+    EXPECT_EQ(WendoPainter::frameSeconds(0.05), 0.05);
+    EXPECT_EQ(WendoPainter::frameSeconds(-1.0), 0.0);
+    EXPECT_EQ(WendoPainter::frameSeconds(std::nan("")), 0.0);
+    EXPECT_EQ(WendoPainter::frameSeconds(std::numeric_limits<double>::infinity()),
+              WendoPainter::maxFrameSeconds);
 }
 
 TEST_F(PainterTest, TheOverlayPathIsBuiltOnlyWhenTheSizeChangesAndNeverWhileTransparent) {
@@ -165,10 +177,13 @@ TEST_F(PainterTest, TheOverlayPathIsBuiltOnlyWhenTheSizeChangesAndNeverWhileTran
     EXPECT_EQ(fake().callsNamed("makeRenderPath").size(), 2u);
     EXPECT_EQ(painter.overlaySize(), (toolkit::Size{1024.0, 768.0}));
 
-    paint(2.0, toolkit::Size{640.0, 480.0}); // the fade completes: transparent, nothing built or drawn
+    run(0.94, toolkit::Size{1024.0, 768.0});
+    ASSERT_GT(painter.opacity(), 0.0);
+    const size_t drawn = fake().callsNamed("drawPath").size();
+    paint(0.1, toolkit::Size{640.0, 480.0}); // the fade completes: transparent, nothing built or drawn
     EXPECT_EQ(painter.opacity(), 0.0);
     EXPECT_EQ(fake().callsNamed("makeEmptyRenderPath").size(), 2u);
-    EXPECT_EQ(fake().callsNamed("drawPath").size(), 3u);
+    EXPECT_EQ(fake().callsNamed("drawPath").size(), drawn);
 }
 
 TEST_F(PainterTest, AFirstFrameOfSizeZeroStillBuildsTheOverlayPath) {
@@ -185,7 +200,7 @@ TEST_F(PainterTest, AFirstFrameOfSizeZeroStillBuildsTheOverlayPath) {
 TEST_F(PainterTest, HalfOpacityGivesTheOverlayColourWithAlpha128) {
     writeIntro();
     start();
-    paint(0.625);
+    halfFade();
     const std::vector<Call> updates = fake().callsNamed("updatePaint");
     ASSERT_FALSE(updates.empty());
     const Call& last = updates.back();
@@ -216,15 +231,54 @@ TEST_F(PainterTest, TheMenuIsDrawnWithCoverThenTheButtonWithNone) {
     EXPECT_EQ(transforms[1].args, (std::vector<Arg>{1.0f, 0.0f, 0.0f, 1.0f, 200.0f, 175.0f}));
 }
 
-TEST_F(PainterTest, WithoutAScreenArtboardNothingOfTheMenuIsDrawn) {
-    writeIntro();
-    fake().scriptHandles("orvoFileArtboardNamed", {0}); // "Screen" is missing, "button" is found
-    start();
-    fake().clearCalls();
-    paint(0.5);
-    EXPECT_TRUE(fake().callsNamed("artboardDraw").empty());
-    EXPECT_EQ(fake().callsNamed("stateMachineInstanceAdvance").size(), 1u); // the button still animates
-    EXPECT_EQ(fake().callsNamed("drawPath").size(), 1u);                    // the overlay
+// A menu file without one of the pieces the menu needs is as broken as a missing one: one line on
+// stderr, the handler told, everything the menu took released (only the overlay paint stays).
+TEST_F(PainterTest, AMenuFileMissingAPieceIsReportedAndReleased) {
+    struct Case {
+        const char* function;
+        std::vector<uint64_t> handles;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"orvoFileArtboardNamed", {0}, "assets/intro.orvo: no artboard \"Screen\"\n"},
+        {"orvoArtboardStateMachineDefault",
+         {0},
+         "assets/intro.orvo: artboard \"Screen\" has no default state machine\n"},
+        {"orvoFileArtboardNamed", {0x9001, 0}, "assets/intro.orvo: no artboard \"button\"\n"},
+        {"orvoArtboardStateMachineDefault",
+         {0x9002, 0},
+         "assets/intro.orvo: artboard \"button\" has no default state machine\n"},
+        {"stateMachineInstanceTrigger",
+         {0},
+         "assets/intro.orvo: no trigger input \"Pressed\" in \"button\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fake().install();
+        writeIntro();
+        fake().scriptHandles(c.function, c.handles);
+        std::vector<std::string> told;
+        const MenuFailureHandler previous =
+            setMenuFailureHandler([&told](const std::string& message) { told.push_back(message); });
+        ::testing::internal::CaptureStderr();
+        WendoPainter& painter = start();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        setMenuFailureHandler(previous);
+        EXPECT_EQ(printed, c.line);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front() + "\n", c.line);
+        EXPECT_FALSE(painter.hasIntroFile());
+        EXPECT_EQ(painter.fade(), WendoFade::complete);
+        EXPECT_EQ(fake().liveCount(), 1u); // the overlay's paint
+        fake().clearCalls();
+        paint(0.1);
+        EXPECT_TRUE(fake().callsNamed("artboardDraw").empty());
+        EXPECT_TRUE(fake().callsNamed("stateMachineInstanceAdvance").empty());
+        _painter.reset();
+        _app.reset();
+        EXPECT_EQ(fake().liveCount(), 0u);
+        EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+    }
 }
 
 TEST_F(PainterTest, DestroyingThePainterReleasesMachinesBeforeArtboardsBeforeTheFile) {
@@ -247,11 +301,11 @@ TEST_F(PainterTest, DestroyingThePainterReleasesMachinesBeforeArtboardsBeforeThe
 TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTheMenu) {
     writeIntro(); // the level's assets are missing
     WendoPainter& painter = start();
-    paint(2.0);
+    run(2.0);
     painter.onPointerDown({});
     paint(0.0);
     ::testing::internal::CaptureStderr();
-    paint(2.0); // the fade-out completes and the load begins
+    run(2.0); // the fade-out completes and the load begins
     EXPECT_TRUE(painter.loading());
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     painter.onPointerDown({});
@@ -263,23 +317,24 @@ TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTh
     EXPECT_EQ(painter.levelScene(), nullptr);
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
-    paint(2.0);
+    run(2.0);
     painter.onPointerDown({}); // the menu takes presses again
     EXPECT_TRUE(painter.startRequested());
 }
 
 TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns) {
     writeIntro();
-    for (const char* asset : {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
-                              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+    for (const char* asset :
+         {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+          Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
         std::ofstream(_base / asset) << "orvo";
     }
     fake().setBounds({0, 0, 1200, 900});
     WendoPainter& painter = start();
-    paint(2.0);
+    run(2.0);
     painter.onPointerDown({});
     paint(0.0);
-    paint(2.0);
+    run(2.0);
     for (int i = 0; i < 10 && painter.loading(); ++i) {
         _app->runFrames(1);
     }
@@ -287,21 +342,102 @@ TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(painter.gameState(), WendoGameState::scene);
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
-    paint(1.0);
+    run(1.2);
     EXPECT_FALSE(level->started);
-    paint(1.0); // the fade-in completes: the level starts in this frame
+    paint(0.1); // the fade-in completes: the level starts in this frame
     EXPECT_TRUE(level->started);
     level->exitRequested = true;
     paint(0.016);
     EXPECT_EQ(painter.fade(), WendoFade::fadeOut);
+    run(1.2);
     fake().clearCalls();
-    paint(2.0); // the fade-out completes: the level is released before anything is drawn
+    paint(0.1); // the fade-out completes: the level is released before anything is drawn
     EXPECT_EQ(painter.levelScene(), nullptr);
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
     EXPECT_TRUE(fake().callsNamed("stateMachineInstanceBatchAdvanceAndRender").empty());
     _painter.reset();
     EXPECT_EQ(fake().liveCount(), 0u);
+}
+
+// A stall (a suspended laptop, a debugger) arrives as one frame of two seconds. In every state the game
+// moves on by at most the cap: fades by 0.08, the hero by half a second of walking at most, one shot
+// at most, and the camera stays finite.
+TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
+    writeIntro();
+    for (const char* asset :
+         {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+          Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+        std::ofstream(_base / asset) << "orvo";
+    }
+    fake().setBounds({0, 0, 1200, 900});
+    WendoPainter& painter = start();
+    std::vector<std::string> visited;
+    auto stall = [&](const std::string& state) {
+        SCOPED_TRACE(state);
+        visited.push_back(state);
+        const double opacity = painter.opacity();
+        const WendoGameState gameState = painter.gameState();
+        Scene* level = painter.levelScene();
+        const Vec2D heroAt = level ? level->hero().position() : Vec2D(0.0, 0.0);
+        const size_t shots = level ? level->hero().projectiles().size() : 0;
+        paint(2.0);
+        EXPECT_LE(std::abs(painter.opacity() - opacity),
+                  WendoPainter::fadeRate * WendoPainter::maxFrameSeconds + 1e-12);
+        EXPECT_GE(painter.opacity(), 0.0);
+        EXPECT_LE(painter.opacity(), 1.0);
+        if (level == nullptr || painter.levelScene() != level || gameState != WendoGameState::scene) {
+            return;
+        }
+        const Hero& hero = level->hero();
+        EXPECT_LE(std::abs(hero.position().y - heroAt.y), 50.0 + 1e-9); // 500 px/s for 0.1 s
+        EXPECT_LE(hero.projectiles().size(), shots + 1);
+        for (double v : {level->cameraPosition.x, level->cameraPosition.y, level->cameraOffset.x,
+                         level->cameraOffset.y, level->cameraZoom}) {
+            EXPECT_TRUE(std::isfinite(v));
+        }
+    };
+    stall("menu fading in");
+    run(2.0);
+    stall("menu");
+    painter.onPointerDown({});
+    paint(0.0);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    stall("menu fading out");
+    run(2.0);
+    ASSERT_TRUE(painter.loading());
+    stall("loading");
+    for (int i = 0; i < 10 && painter.loading(); ++i) {
+        _app->runFrames(1);
+    }
+    ASSERT_NE(painter.levelScene(), nullptr);
+    stall("level fading in");
+    run(2.0);
+    ASSERT_TRUE(painter.levelScene()->started);
+    const Hero& hero = painter.levelScene()->hero();
+    stall("idle");
+    toolkit::PointerEvent press;
+    press.localPosition = toolkit::Offset{400.0, 300.0};
+    painter.onPointerDown(press);
+    for (const auto& [pull, state, name] :
+         {std::tuple{20.0, HeroState::aiming, "aiming"}, std::tuple{60.0, HeroState::firing, "firing"},
+          std::tuple{150.0, HeroState::walkingAndFiring, "walking"}}) {
+        toolkit::PointerEvent move;
+        move.localPosition = toolkit::Offset{400.0, 300.0 + pull};
+        painter.onPointerMove(move);
+        run(0.5);
+        EXPECT_EQ(hero.state(), state) << name;
+        stall(name);
+    }
+    painter.onPointerUp({});
+    painter.levelScene()->exitRequested = true;
+    paint(0.016);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    stall("level fading out");
+    run(2.0);
+    EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
+    EXPECT_EQ(visited.size(), 10u);
+    EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
 }
 
 } // namespace

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace wendo {
 namespace {
@@ -291,7 +291,7 @@ TEST_F(SceneTest, AFailedLoadNamesTheAssetAndWhatIsMissing) {
          [](const auto&) {
              fake().scriptHandles("loadOrvoFile", {0x9001, 0});
          },
-         "assets/hp_bar.orvo: is not an animation file the engine can load\n"},
+         "assets/hp_bar.orvo: is not an .orvo file (it does not begin with \"ORVO\")\n"},
         {"missing file",
          [](const std::filesystem::path& base) { std::filesystem::remove(base / Scene::bulletsAsset); },
          "assets/bullets.orvo: cannot be read ("},

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,7 +31,8 @@ namespace {
 constexpr const char* usage =
     "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
     "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
-    "                      [--stats] [--stats-from SECONDS] [--live]\n";
+    "                      [--stats] [--stats-from SECONDS] [--live] [--live-per-level]\n"
+    "                      [--assets DIR]\n";
 
 constexpr const char* help =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
@@ -62,10 +65,17 @@ constexpr const char* help =
     "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
     "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
     "                         application has released what it holds\n"
+    "  --live-per-level       with --events, add 'live_total=N rss_kib=N' to every menu line: the engine's\n"
+    "                         live objects of all kinds together and the process's resident memory\n"
+    "                         (KiB) at the moment the menu is back, so that levels played and left can\n"
+    "                         be compared with the first menu\n"
+    "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
+    "                         to this executable (or in ../share/wendo)\n"
     "  --help                 this text\n"
     "\n"
-    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written),\n"
-    "2 on bad arguments.\n";
+    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
+    "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
+    "arguments.\n";
 
 struct Shot {
     double seconds = 0;
@@ -85,6 +95,8 @@ struct Options {
     bool stats = false;
     double statsFrom = 0.0;
     bool live = false;
+    bool livePerLevel = false;
+    std::filesystem::path assets;
 };
 
 template <typename T>
@@ -149,6 +161,10 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             options.events = true;
             continue;
         }
+        if (arg == "--live-per-level") {
+            options.livePerLevel = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return fail(std::string(arg) + " needs a value or is unknown");
         }
@@ -188,6 +204,12 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             options.statsFrom = *from;
         } else if (arg == "--script") {
             options.script = value;
+        } else if (arg == "--assets") {
+            if (!std::filesystem::is_directory(std::filesystem::path(value) / "assets")) {
+                return fail("--assets takes a folder holding an assets/ folder; '" + std::string(value) +
+                            "' has none");
+            }
+            options.assets = value;
         } else if (arg == "--seconds") {
             const auto seconds = parseNumber<double>(value);
             if (!seconds || *seconds < 0 || *seconds > 86400) {
@@ -212,6 +234,9 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
         } else {
             return fail("unknown option " + std::string(arg));
         }
+    }
+    if (options.livePerLevel && !options.events) {
+        return fail("--live-per-level adds to the --events lines; give --events too");
     }
     if (options.seconds.has_value() == options.frames.has_value()) {
         return fail("give exactly one of --seconds and --frames");
@@ -277,6 +302,23 @@ void printLive() {
         live.paints);
 }
 
+size_t liveTotal() {
+    const orvo::api::LiveCounts live = orvo::api::liveCounts();
+    return live.files + live.artboards + live.machines + live.animations + live.components + live.inputs +
+           live.paths + live.paints;
+}
+
+// The resident set in KiB, from /proc/self/statm (0 where there is none).
+long residentKib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    if (!(statm >> pages >> resident)) {
+        return 0;
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 double processCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -310,7 +352,8 @@ std::string formatNumber(double value) {
 // Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
 class EventPrinter final : public wendo::GameObserver {
 public:
-    explicit EventPrinter(const toolkit::headless::HeadlessApp& app) : _app(app) {}
+    EventPrinter(const toolkit::headless::HeadlessApp& app, bool livePerLevel)
+        : _app(app), _livePerLevel(livePerLevel) {}
 
     void onGameEvent(const wendo::GameEvent& e) override {
         using Kind = wendo::GameEventKind;
@@ -318,6 +361,10 @@ public:
         switch (e.kind) {
         case Kind::menu:
             line = "menu";
+            if (_livePerLevel) {
+                line += " live_total=" + std::to_string(liveTotal()) +
+                        " rss_kib=" + std::to_string(residentKib());
+            }
             break;
         case Kind::load:
             line = "load";
@@ -373,6 +420,7 @@ public:
 
 private:
     const toolkit::headless::HeadlessApp& _app;
+    bool _livePerLevel = false;
 };
 
 // Shots wait for the first frame that shows a texture: a shot at a time before it writes that frame.
@@ -435,8 +483,12 @@ int run(const Options& options) {
         config.logicalSize = options.size;
         config.devicePixelRatio = options.ratio;
         config.frameRate = options.fps;
+        config.assetBase = options.assets;
         toolkit::headless::HeadlessApp app(config);
-        EventPrinter printer(app);
+        EventPrinter printer(app, options.livePerLevel);
+        // The menu's own file is broken: the line is already on stderr; the run ends after this frame.
+        bool menuFailed = false;
+        wendo::setMenuFailureHandler([&menuFailed](const std::string&) { menuFailed = true; });
         wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
         app.addPointers(script);
@@ -445,7 +497,7 @@ int run(const Options& options) {
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
-        for (int64_t frame = 0; frame < frames; ++frame) {
+        for (int64_t frame = 0; frame < frames && !menuFailed; ++frame) {
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
@@ -462,6 +514,10 @@ int run(const Options& options) {
         // level it still runs.
         app.binding().detachRootWidget();
         wendo::setGameObserver(previous);
+        wendo::setMenuFailureHandler(nullptr);
+        if (menuFailed) {
+            status = 1;
+        }
     }
     if (options.stats) {
         printStats(costs);

@@ -150,6 +150,13 @@ SDL_Window* SdlApp::window() const {
     return _native->window.get();
 }
 
+bool SdlApp::showError(const std::string& title, const std::string& message) const {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), window()) == 0) {
+        return true;
+    }
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 void SdlApp::requestQuit() {
     _quit = true;
     _native->wake();

@@ -49,6 +49,9 @@ public:
     int run(WidgetPtr root);
     // Thread-safe; run() returns after the current iteration.
     void requestQuit();
+    // Shows a modal error box over the window (or alone when the platform cannot parent it) and
+    // returns when the user closes it. Returns false when no box could be shown.
+    bool showError(const std::string& title, const std::string& message) const;
 
     FramePacing pacing() const { return _pacing; }
     double refreshRate() const { return _refreshRate; }
