@@ -1,5 +1,6 @@
 #include "zombie.hpp"
 
+#include "frame_stages.hpp"
 #include "game_events.hpp"
 #include "hero.hpp"
 #include "scene.hpp"
@@ -284,7 +285,10 @@ bool HeadSceneObject::advance(double seconds) {
     _rot3DInput->setValue(_rot3DInput->value() + seconds * _rot3DSpeed);
     _position = _position + _velocity * seconds;
     _bounds = scaledBounds(artboard(), _scale, _position);
-    static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
+    {
+        const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
+        static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
+    }
     applyRenderTransform();
     return true;
 }
@@ -347,7 +351,10 @@ bool ArmSceneObject::advance(double seconds) {
     }
     _scale = 1.0 + _altitude * _altitude;
     _bounds = scaledBounds(artboard(), _scale, _position);
-    static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
+    {
+        const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
+        static_cast<void>(scene().dynamicTree.placeProxy(proxyId, _bounds));
+    }
     applyRenderTransform();
     return true;
 }
