@@ -1,5 +1,6 @@
 #include "dynamic_scene_object.hpp"
 
+#include "frame_stages.hpp"
 #include "scene.hpp"
 
 #include <cassert>
@@ -37,7 +38,10 @@ void DynamicSceneObject::placeScaled(double scale) {
     const AABB box = _artboard->bounds();
     _bounds = AABB::fromValues(box[0] * scale, box[1] * scale, box[2] * scale, box[3] * scale)
                   .offset(_position.x, _position.y);
-    static_cast<void>(_scene->dynamicTree.placeProxy(proxyId, _bounds));
+    {
+        const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
+        static_cast<void>(_scene->dynamicTree.placeProxy(proxyId, _bounds));
+    }
     applyRenderTransform();
 }
 
@@ -60,6 +64,7 @@ void DynamicSceneObject::move(const Vec2D& delta) {
     _position = Vec2D(_position.x + delta.x, _position.y + delta.y);
     _bounds = _artboard->bounds().offset(_position.x, _position.y);
     applyRenderTransform();
+    const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
     static_cast<void>(_scene->dynamicTree.placeProxy(proxyId, _bounds));
 }
 

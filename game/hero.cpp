@@ -1,5 +1,6 @@
 #include "hero.hpp"
 
+#include "frame_stages.hpp"
 #include "game_events.hpp"
 #include "pickup.hpp"
 #include "scene.hpp"
@@ -163,6 +164,7 @@ void Hero::_steer(double seconds) {
 
 void Hero::_testContacts() {
     const AABB heroBox = boxAround(_position, heroReach);
+    const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
     scene().dynamicTree.query(
         heroBox, [this, &heroBox](int, SceneObject* object) { return _handleContact(*object, heroBox); });
 }
@@ -417,11 +419,15 @@ void Hero::_advanceProjectiles(double seconds) {
         if (!projectile->stopped()) {
             _hits.clear();
             _rayStopsAtFirstHit = projectile->stopsAtFirstHit();
-            const double fraction =
-                scene().dynamicTree.raycast(RaySegment(projectile->start(), projectile->end(), 1.0),
-                                            [this](const RaySegment& segment, int, SceneObject* object) {
-                                                return _rayTest(segment, *object);
-                                            });
+            double fraction = 1.0;
+            {
+                const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
+                fraction =
+                    scene().dynamicTree.raycast(RaySegment(projectile->start(), projectile->end(), 1.0),
+                                                [this](const RaySegment& segment, int, SceneObject* object) {
+                                                    return _rayTest(segment, *object);
+                                                });
+            }
             ZombieSceneObject* killed = projectile->hit(scene(), _hits, fraction);
             if (killed != nullptr && _headStopwatch.elapsedSeconds() > headPopPause &&
                 random().nextDouble() > headPopChance) {

@@ -4,6 +4,7 @@
 
 #include "scene.hpp"
 
+#include "frame_stages.hpp"
 #include "parallax_camera.hpp"
 #include "zombie.hpp"
 
@@ -101,6 +102,7 @@ void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget&
 }
 
 void Scene::_gatherVisible(const AABB& visible) {
+    const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
     _grounds.clear();
     _shadows.clear();
     staticTree.query(visible, [this](int, SceneObject* object) {
@@ -187,6 +189,7 @@ void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const 
         ParallaxCamera::fromViewTransform(Vec2D(size.width, size.height), viewTransform, factors);
     renderer.save();
     renderer.transform(camera.transform());
+    const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
     staticTree.query(camera.bounds(), [&renderer, layer](int, SceneObject* object) {
         if (object->classification() == layer) {
             object->draw(renderer);
@@ -198,6 +201,7 @@ void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const 
 
 void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size) {
     assert(_character && "draw: the level has no hero");
+    const frame_stages::Scope stage(frame_stages::Stage::gameUpdate);
     viewSize = size;
     if (road1Breeze) {
         road1Breeze->advance(seconds);

@@ -3,6 +3,7 @@
 
 #include "api_refs.hpp"
 #include "engine_state.hpp"
+#include "frame_stages.hpp"
 #include "orvo_api.hpp"
 #include "runtime/animation_instance.hpp"
 
@@ -88,6 +89,7 @@ void artboardSetRenderTransform(Handle artboard, float xx, float xy, float yx, f
 }
 
 void animationInstanceAdvance(Handle animation, float seconds) {
+    const frame_stages::Scope stage(frame_stages::Stage::engineAdvance);
     if (runtime::AnimationInstance* instance =
             engineState().animations.get(animation, "animationInstanceAdvance")) {
         instance->advance(seconds);

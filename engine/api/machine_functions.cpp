@@ -4,6 +4,7 @@
 
 #include "api_refs.hpp"
 #include "engine_state.hpp"
+#include "frame_stages.hpp"
 #include "orvo_api.hpp"
 
 namespace orvo::api {
@@ -52,6 +53,7 @@ std::shared_ptr<runtime::StateMachineInstance> resolveInput(Handle input, model:
 } // namespace
 
 void stateMachineInstanceAdvance(Handle machine, float seconds) {
+    const frame_stages::Scope stage(frame_stages::Stage::engineAdvance);
     if (runtime::StateMachineInstance* instance =
             engineState().machines.get(machine, "stateMachineInstanceAdvance")) {
         instance->advance(seconds);
@@ -103,6 +105,7 @@ void stateMachineInstanceBatchAdvance(const Handle* machines, uint64_t count, fl
     if (machines == nullptr) {
         return;
     }
+    const frame_stages::Scope stage(frame_stages::Stage::engineAdvance);
     const EngineState& state = engineState();
     for (uint64_t i = 0; i < count; ++i) {
         if (runtime::StateMachineInstance* instance =

@@ -17,6 +17,7 @@
 #include "render/renderer.hpp"
 #include "render/text_layout.hpp"
 
+#include "frame_stages.hpp"
 #include "texture_registry.hpp"
 
 #include <memory>
@@ -87,6 +88,7 @@ cairo_matrix_t matrix(float xx, float xy, float yx, float yy, float tx, float ty
 }
 
 void drawArtboard(render::Renderer& renderer, const std::shared_ptr<runtime::ArtboardInstance>& artboard) {
+    const frame_stages::Scope stage(frame_stages::Stage::recording);
     context().painter.draw(renderer, *artboard, cacheFor(artboard));
 }
 
@@ -119,7 +121,11 @@ void flush() {
         ctx.renderer->beginFrame(nullptr, false, 0); // its texture went away: nothing to show
         return;
     }
-    ctx.renderer->endFrame();
+    {
+        const frame_stages::Scope stage(frame_stages::Stage::raster);
+        ctx.renderer->endFrame();
+    }
+    const frame_stages::Scope stage(frame_stages::Stage::handover);
     ctx.renderer->beginFrame(nullptr, false, 0);
     pruneCaches();
     textures::registry().notifyFrameReady(id);
@@ -142,6 +148,7 @@ void transform(float xx, float xy, float yx, float yy, float tx, float ty) {
 }
 
 void drawPath(Handle path, Handle paint) {
+    const frame_stages::Scope stage(frame_stages::Stage::recording);
     EngineState& state = engineState();
     const render::RenderPath* renderPath = state.paths.get(path, "drawPath");
     const render::RenderPaint* renderPaint = state.paints.get(paint, "drawPath");
@@ -155,6 +162,7 @@ void appendCommands(const uint8_t* buffer, uint32_t count) {
     if (buffer == nullptr) {
         return;
     }
+    const frame_stages::Scope stage(frame_stages::Stage::recording);
     render::decodeCommands(buffer, scratchBytes, count, context().pending);
 }
 
@@ -198,6 +206,7 @@ void artboardAddToRenderPath(Handle artboard, Handle path, float xx, float xy, f
     if (instance == nullptr || renderPath == nullptr) {
         return;
     }
+    const frame_stages::Scope stage(frame_stages::Stage::recording);
     context().painter.addToPath(*instance, cacheFor(instance), matrix(xx, xy, yx, yy, tx, ty),
                                 renderPath->edit());
 }
@@ -224,7 +233,10 @@ void stateMachineInstanceBatchAdvanceAndRender(const Handle* machines, uint64_t 
         if (machine == nullptr) {
             continue;
         }
-        machine->advance(seconds);
+        {
+            const frame_stages::Scope stage(frame_stages::Stage::engineAdvance);
+            machine->advance(seconds);
+        }
         if (target == nullptr) {
             continue;
         }

@@ -166,6 +166,57 @@ int32_t toPixel(double v) {
     return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 }
 
+// The pixels that `outline` covers whole when it is one axis-aligned rectangle: a single contour
+// through its box's corners only, along axis-aligned edges, enclosing the box's whole area once.
+// Empty for any other outline.
+DeviceBox coveredRect(const FT_Outline& outline) {
+    if (outline.n_contours != 1 || outline.n_points < 4) {
+        return DeviceBox{};
+    }
+    FT_Pos xMin = outline.points[0].x, xMax = xMin, yMin = outline.points[0].y, yMax = yMin;
+    for (short i = 1; i < outline.n_points; ++i) {
+        xMin = std::min(xMin, outline.points[i].x);
+        xMax = std::max(xMax, outline.points[i].x);
+        yMin = std::min(yMin, outline.points[i].y);
+        yMax = std::max(yMax, outline.points[i].y);
+    }
+    int64_t twiceArea = 0;
+    for (short i = 0; i < outline.n_points; ++i) {
+        const FT_Vector& p = outline.points[i];
+        const FT_Vector& q = outline.points[(i + 1) % outline.n_points];
+        const bool corner = (p.x == xMin || p.x == xMax) && (p.y == yMin || p.y == yMax);
+        if (!corner || (p.x != q.x && p.y != q.y)) {
+            return DeviceBox{};
+        }
+        twiceArea += static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y;
+    }
+    if (std::llabs(twiceArea) != 2 * static_cast<int64_t>(xMax - xMin) * (yMax - yMin)) {
+        return DeviceBox{};
+    }
+    // 26.6 fixed point: whole pixels inside the edges.
+    return DeviceBox{static_cast<int32_t>((xMin + 63) >> 6), static_cast<int32_t>((yMin + 63) >> 6),
+                     static_cast<int32_t>(xMax >> 6), static_cast<int32_t>(yMax >> 6)};
+}
+
+// The pixels `draw` (prepared) replaces whole, or an empty box.
+DeviceBox replacedPixels(const CoreDraw& draw, const DeviceBox& commandBox) {
+    const SpanPaint& paint = draw.paint;
+    const bool replaces =
+        paint.source == SpanSource::solid &&
+        ((paint.op == CAIRO_OPERATOR_OVER && paint.color >> 24 == 255) || paint.op == CAIRO_OPERATOR_SOURCE);
+    if (!draw.core || !replaces || draw.outline.status != OutlineRef::Status::ready ||
+        draw.clipKind == CoreDraw::Clip::mask) {
+        return DeviceBox{};
+    }
+    DeviceBox box = intersect(coveredRect(draw.outline.view(draw.workspace->arena)), commandBox);
+    if (draw.clipKind == CoreDraw::Clip::rect) {
+        const RectClip& c = draw.clip;
+        box = intersect(box, DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)),
+                                       toPixel(std::floor(c.x1)), toPixel(std::floor(c.y1))});
+    }
+    return box;
+}
+
 } // namespace
 
 bool rectClip(const std::vector<ClipEntry>& clips, int32_t index, RectClip& out) {
@@ -220,6 +271,7 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
+    draw.covers = replacedPixels(draw, command.box);
 }
 
 CoreRaster::CoreRaster() {

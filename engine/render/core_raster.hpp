@@ -54,6 +54,9 @@ struct CoreDraw {
     SpanPaint paint;
     uint32_t tableStart = 0;
     const GeometryWorkspace* workspace = nullptr; // where the outline and table live
+    // The pixels this draw replaces whole (an opaque axis-aligned rectangle drawn over what lies
+    // below): what was drawn there before it cannot show. Empty for other draws.
+    DeviceBox covers;
 };
 
 // Prepares path command `command` (text and masks stay with Cairo) for a width x height target,

@@ -333,21 +333,35 @@ void BandRasterizer::rasterizeShare(unsigned share) {
     }
 }
 
+// The last prepared draw that replaces the whole band: nothing drawn before it shows there (the
+// ground of a level, say, is drawn in opaque layers over each other). 0 when there is none.
+size_t BandRasterizer::firstVisible(const Band& band) const {
+    for (size_t i = _draws.size(); i-- > 0;) {
+        const DeviceBox& covers = _draws[i].covers;
+        if (covers.x0 <= 0 && covers.x1 >= band.target.width && covers.y0 <= band.y0 &&
+            covers.y1 >= band.y1) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     Band& band = _bands[index];
     if (band.cr == nullptr) {
         return;
     }
     const DisplayList& list = *_list;
-    if (list.hasClear()) {
+    const std::vector<DrawCommand>& draws = list.draws();
+    const bool prepared = _settings.core;
+    const size_t first = prepared ? firstVisible(band) : 0;
+    if (list.hasClear() && first == 0) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
     cairo_reset_clip(band.cr.get());
     band.executor->resetClip();
-    const std::vector<DrawCommand>& draws = list.draws();
-    const bool prepared = _settings.core;
     CoreRaster* core = prepared ? _cores[share].get() : nullptr;
-    for (size_t i = 0; i < draws.size(); ++i) {
+    for (size_t i = first; i < draws.size(); ++i) {
         const DrawCommand& command = draws[i];
         if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;

@@ -26,7 +26,10 @@ double cross(Vec2 a, Vec2 b) {
 
 class Stroker {
 public:
-    Stroker(const StrokeStyle& style, Polylines& out) : _style(style), _half(style.width / 2), _out(out) {
+    // `dirs` and `lengths` are scratch that outlives the stroker, so that a frame's strokes reuse
+    // their capacity.
+    Stroker(const StrokeStyle& style, Polylines& out, std::vector<Vec2>& dirs, std::vector<double>& lengths)
+        : _style(style), _half(style.width / 2), _out(out), _dirs(dirs), _lengths(lengths) {
         // The largest angle one chord of a round join or cap may span. Chords cut inside the
         // circle, so arcs are held to a quarter of the tolerance: a dot or a round cap keeps its
         // weight (and matches Cairo's, whose pen sits within its 0.1 pixel default).
@@ -242,8 +245,8 @@ private:
     double _stepCos, _stepSin; // of the arc step, the largest angle one chord of an arc spans
     int _maxSteps;             // steps in a whole turn, and one more
     Polylines& _out;
-    std::vector<Vec2> _dirs;
-    std::vector<double> _lengths;
+    std::vector<Vec2>& _dirs;
+    std::vector<double>& _lengths;
     Vec2 _startTangent, _endTangent;
     cairo_line_cap_t _cap = CAIRO_LINE_CAP_BUTT; // the caps of the contour being stroked
 };
@@ -253,7 +256,10 @@ private:
 void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
     assert(style.width > 0);
     out.clear();
-    Stroker stroker(style, out);
+    // One set per thread: strokes are built on the raster threads, every frame.
+    thread_local std::vector<Vec2> dirs;
+    thread_local std::vector<double> lengths;
+    Stroker stroker(style, out, dirs, lengths);
     for (const Polylines::Contour& c : in.contours) {
         stroker.contour(&in.points[c.start], c.count, c.closed, c.startTangent, c.endTangent);
     }

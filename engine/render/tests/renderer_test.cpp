@@ -254,5 +254,70 @@ TEST(BandedRaster, AgreesWithDirect) {
     EXPECT_LT(differing, 320 * 3); // at most a few rows' worth of edge pixels
 }
 
+// Bands skip what an opaque rectangle over their whole width hides; everything that does not hide
+// the band whole (translucent, narrower, edges between pixels, no area, a clip that is not a
+// rectangle) must leave what lies below showing, as one context over the whole target does.
+TEST(BandedRaster, SkipsOnlyWhatOpaqueRectanglesHideWhole) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto ellipses = [&random, &unit](Renderer& renderer, uint32_t color) {
+        for (int i = 0; i < 40; ++i) {
+            auto path = std::make_shared<PathGeometry>();
+            const double cx = unit(random) * 320, cy = unit(random) * 240, r = 4 + unit(random) * 30;
+            path->moveTo(cx + r, cy);
+            path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
+            path->cubicTo(cx - r, cy - r, cx + r, cy - r, cx + r, cy);
+            path->close();
+            renderer.drawPath(path, fill(color + static_cast<uint32_t>(i)));
+        }
+    };
+    auto noArea = std::make_shared<PathGeometry>();
+    noArea->moveTo(0, 128);
+    noArea->lineTo(320, 128);
+    noArea->lineTo(320, 192);
+    noArea->lineTo(320, 128);
+    noArea->close();
+    const auto draw = [&](RasterMode mode, unsigned threads, TestCanvas& canvas) {
+        random.seed(3);
+        RendererOptions options;
+        options.mode = mode;
+        options.threads = threads;
+        Renderer renderer(options);
+        renderer.beginFrame(canvas.target(), true, 0xFFEEDDCC);
+        ellipses(renderer, 0xFF204060);
+        renderer.drawPath(rectangle(-10, -10, 340, 74), fill(0xFF808080)); // hides rows 0-63 whole
+        renderer.drawPath(rectangle(0, 64, 320, 63.5), fill(0xFF405060));  // bottom edge inside a pixel
+        renderer.drawPath(rectangle(1, 128, 319, 64), fill(0xFF605070));   // one column short
+        renderer.drawPath(rectangle(0, 128, 320, 64), fill(0x80506070));   // translucent
+        renderer.drawPath(noArea, fill(0xFF000000));
+        renderer.save();
+        auto round = std::make_shared<PathGeometry>();
+        round->moveTo(320, 216);
+        round->cubicTo(320, 300, 0, 300, 0, 216);
+        round->cubicTo(0, 130, 320, 130, 320, 216);
+        round->close();
+        renderer.clip(round);
+        renderer.drawPath(rectangle(0, 192, 320, 48), fill(0xFF207020)); // under a round clip
+        renderer.restore();
+        ellipses(renderer, 0xC0A03000);
+        renderer.endFrame();
+    };
+    TestCanvas direct(320, 240), banded(320, 240);
+    draw(RasterMode::direct, 1, direct);
+    draw(RasterMode::banded, 2, banded);
+    int worst = 0;
+    for (size_t i = 0; i < direct.pixels().size(); ++i) {
+        const uint32_t a = direct.pixels()[i], b = banded.pixels()[i];
+        for (int shift = 0; shift < 32; shift += 8) {
+            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    }
+    if (worst > 2) {
+        direct.writePng("occlusion_direct.png");
+        banded.writePng("occlusion_banded.png");
+    }
+    EXPECT_LE(worst, 2);
+}
+
 } // namespace
 } // namespace orvo::render
