@@ -42,6 +42,16 @@ protected:
     }
 
     void writeIntro() { std::ofstream(_base / "assets" / "intro.orvo") << "intro"; }
+    // The menu's file and the seven level files; the recording engine gives every artboard this box.
+    void writeLevel() {
+        writeIntro();
+        for (const char* asset :
+             {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
+              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+            std::ofstream(_base / asset) << "orvo";
+        }
+        fake().setBounds({0, 0, 1200, 900});
+    }
 
     // Makes the painter and lets the asset bundle deliver (or fail to deliver) the menu file.
     WendoPainter& start() {
@@ -323,13 +333,7 @@ TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTh
 }
 
 TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns) {
-    writeIntro();
-    for (const char* asset :
-         {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
-          Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
-        std::ofstream(_base / asset) << "orvo";
-    }
-    fake().setBounds({0, 0, 1200, 900});
+    writeLevel();
     WendoPainter& painter = start();
     run(2.0);
     painter.onPointerDown({});
@@ -364,13 +368,7 @@ TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns
 // moves on by at most the cap: fades by 0.08, the hero by half a second of walking at most, one shot
 // at most, and the camera stays finite.
 TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
-    writeIntro();
-    for (const char* asset :
-         {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
-          Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
-        std::ofstream(_base / asset) << "orvo";
-    }
-    fake().setBounds({0, 0, 1200, 900});
+    writeLevel();
     WendoPainter& painter = start();
     std::vector<std::string> visited;
     auto stall = [&](const std::string& state) {

@@ -731,21 +731,29 @@ void BM_RasterSettings(benchmark::State& state) {
     target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));
 }
 
-// A real artboard: RENDER_BENCH_ORVO=<file.orvo> draws its default artboard, its default state
-// machine advancing 1/60 s per frame, fitted into 1920 x 1080. Skipped without the variable. The
-// baseline here is this renderer drawing directly with Cairo's defaults (plain Cairo cannot read
-// the file), so vs_plain reads "against one thread at default settings".
-void BM_OrvoFile(benchmark::State& state) {
+// The file RENDER_BENCH_ORVO names, or nullptr with the benchmark skipped and told why.
+std::shared_ptr<const model::File> orvoFromEnvironment(benchmark::State& state) {
     const char* path = std::getenv("RENDER_BENCH_ORVO");
     if (path == nullptr) {
         state.SkipWithError("set RENDER_BENCH_ORVO to an .orvo file");
-        return;
+        return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto file = format::readFile(bytes.data(), bytes.size());
     if (file == nullptr) {
         state.SkipWithError("not a valid .orvo file");
+    }
+    return file;
+}
+
+// A real artboard: RENDER_BENCH_ORVO=<file.orvo> draws its default artboard, its default state
+// machine advancing 1/60 s per frame, fitted into 1920 x 1080. Skipped without the variable. The
+// baseline here is this renderer drawing directly with Cairo's defaults (plain Cairo cannot read
+// the file), so vs_plain reads "against one thread at default settings".
+void BM_OrvoFile(benchmark::State& state) {
+    auto file = orvoFromEnvironment(state);
+    if (file == nullptr) {
         return;
     }
     const int64_t variant = state.range(0);
@@ -779,16 +787,8 @@ void BM_OrvoFile(benchmark::State& state) {
 // BM_OrvoFile's artboard (RENDER_BENCH_ORVO) at 1920 x 1080, measured as BM_CrowdRatios is; the
 // state machine does not advance, so that every way draws the same picture.
 void BM_OrvoRatios(benchmark::State& state) {
-    const char* path = std::getenv("RENDER_BENCH_ORVO");
-    if (path == nullptr) {
-        state.SkipWithError("set RENDER_BENCH_ORVO to an .orvo file");
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto file = format::readFile(bytes.data(), bytes.size());
+    auto file = orvoFromEnvironment(state);
     if (file == nullptr) {
-        state.SkipWithError("not a valid .orvo file");
         return;
     }
     auto artboard = std::make_shared<runtime::ArtboardInstance>(file, 0);
