@@ -181,7 +181,10 @@ std::vector<std::string> lines(const std::string& text) {
 GameRun runGame(const fs::path& base) {
     const fs::path script = base / "press.txt";
     std::ofstream(script) << "1.5 down 80 45\n1.6 up\n";
-    const std::string command = std::string(WENDO_HEADLESS) + " --assets " + base.string() +
+    // Under LeakSanitizer the known system-library suppressions would otherwise add their summary to
+    // stderr, which must hold the game's one line only.
+    const std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
+                                std::string(WENDO_HEADLESS) + " --assets " + base.string() +
                                 " --size 160x90 --seed 3 --seconds 4.5 --events --live --script " +
                                 script.string() + " >" + (base / "out.txt").string() + " 2>" +
                                 (base / "err.txt").string();
