@@ -177,6 +177,8 @@ private:
     void _placeCamera(double seconds, toolkit::Size size, const CameraTarget& target);
     void _gatherVisible(const AABB& visible);
     void _advanceVisible(double seconds);
+    void _advancePass(const std::vector<DynamicSceneObject*>& pass,
+                      std::vector<kestro::StateMachine*>& machines, double seconds);
     void _drawShadows(kestro::Renderer& renderer);
     void _drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
                        SceneClassification layer);

@@ -137,18 +137,24 @@ void Scene::_gatherVisible(const AABB& visible) {
     sortByY(_flyers);
 }
 
+// Advances each object; what stays has its machine drawn in `machines`, what asks to leave is noted.
+void Scene::_advancePass(const std::vector<DynamicSceneObject*>& pass,
+                         std::vector<kestro::StateMachine*>& machines, double seconds) {
+    for (DynamicSceneObject* object : pass) {
+        if (object->advance(seconds)) {
+            machines.push_back(&object->stateMachine());
+        } else {
+            _finished.push_back(object);
+        }
+    }
+}
+
 // The three passes; what asks to leave is removed only after all of them.
 void Scene::_advanceVisible(double seconds) {
     _drawMachines.clear();
     _overlayMachines.clear();
     _finished.clear();
-    for (DynamicSceneObject* object : _fallen) {
-        if (object->advance(seconds)) {
-            _drawMachines.push_back(&object->stateMachine());
-        } else {
-            _finished.push_back(object);
-        }
-    }
+    _advancePass(_fallen, _drawMachines, seconds);
     for (DynamicSceneObject* object : _characters) {
         if (object->advance(seconds)) {
             if (object->doesDraw()) {
@@ -159,13 +165,7 @@ void Scene::_advanceVisible(double seconds) {
         }
     }
     _character->addBatchMachines(_overlayMachines);
-    for (DynamicSceneObject* object : _flyers) {
-        if (object->advance(seconds)) {
-            _overlayMachines.push_back(&object->stateMachine());
-        } else {
-            _finished.push_back(object);
-        }
-    }
+    _advancePass(_flyers, _overlayMachines, seconds);
     for (DynamicSceneObject* object : _finished) {
         remove(*object);
     }

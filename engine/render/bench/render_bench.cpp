@@ -731,6 +731,16 @@ void BM_RasterSettings(benchmark::State& state) {
     target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));
 }
 
+// Scales `b` to fit 1920 x 1080 and centres it there.
+cairo_matrix_t fitInto1080p(const runtime::Bounds& b) {
+    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
+    cairo_matrix_t fit;
+    cairo_matrix_init_translate(&fit, 960, 540);
+    cairo_matrix_scale(&fit, scale, scale);
+    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    return fit;
+}
+
 // The file RENDER_BENCH_ORVO names, or nullptr with the benchmark skipped and told why.
 std::shared_ptr<const model::File> orvoFromEnvironment(benchmark::State& state) {
     const char* path = std::getenv("RENDER_BENCH_ORVO");
@@ -763,12 +773,7 @@ void BM_OrvoFile(benchmark::State& state) {
     if (!artboard->model().stateMachines.empty()) {
         machine = std::make_unique<runtime::StateMachineInstance>(artboard, 0);
     }
-    const runtime::Bounds b = artboard->bounds();
-    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
-    cairo_matrix_t fit;
-    cairo_matrix_init_translate(&fit, 960, 540);
-    cairo_matrix_scale(&fit, scale, scale);
-    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    const cairo_matrix_t fit = fitInto1080p(artboard->bounds());
     Renderer renderer(optionsFor(variant));
     ArtboardPainter painter(FontLibrary::shared());
     ArtboardDrawCache cache;
@@ -796,12 +801,7 @@ void BM_OrvoRatios(benchmark::State& state) {
         runtime::StateMachineInstance machine(artboard, 0);
         machine.advance(1.0f); // past any fade-in
     }
-    const runtime::Bounds b = artboard->bounds();
-    const double scale = std::min(1920.0 / (b.maxX - b.minX), 1080.0 / (b.maxY - b.minY));
-    cairo_matrix_t fit;
-    cairo_matrix_init_translate(&fit, 960, 540);
-    cairo_matrix_scale(&fit, scale, scale);
-    cairo_matrix_translate(&fit, -(b.minX + b.maxX) / 2, -(b.minY + b.maxY) / 2);
+    const cairo_matrix_t fit = fitInto1080p(artboard->bounds());
     std::vector<ArtboardDrawCache> caches(3);
     ArtboardPainter painter(FontLibrary::shared());
     interleavedRatios(state, 1920, 1080, [&](Renderer& renderer, size_t way) {

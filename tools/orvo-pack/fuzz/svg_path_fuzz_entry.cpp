@@ -2,6 +2,7 @@
 // and every point is finite (the .orvo format refuses anything else, so a path the parser accepts
 // must be one the compiler can write); on failure there is a message and the output is untouched.
 
+#include "format/model_validation.hpp"
 #include "svg_path.hpp"
 
 #include <cmath>
@@ -20,18 +21,6 @@ using orvo::model::PathVerb;
     std::abort();
 }
 
-size_t pointsOf(PathVerb verb) {
-    switch (verb) {
-    case PathVerb::move:
-    case PathVerb::line:
-        return 1;
-    case PathVerb::cubic:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     size_t expected = 0;
     for (PathVerb verb : path.verbs) {
-        expected += pointsOf(verb);
+        expected += orvo::format::pointsOf(verb);
     }
     if (expected != path.points.size()) {
         finding("verbs and points disagree");
