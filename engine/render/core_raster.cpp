@@ -2,14 +2,10 @@
 
 #include "stroker.hpp"
 
-#include FT_MODULE_H
-#include FT_RENDER_H
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
-#include <new>
 
 namespace orvo::render {
 
@@ -66,6 +62,7 @@ struct SpanTarget {
     int32_t y0;
     const SpanPaint* paint;
     uint32_t* scratch;
+    uint8_t* bytes; // a row's worth of coverage, for combining two masks
     // The clip: rows [cy0, cy1) in pixels; whole columns [innerX0, innerX1), and the partly
     // covered columns at either side with their weights.
     double cy0, cy1;
@@ -79,33 +76,47 @@ struct SpanTarget {
 };
 
 // Rows lie a page or more apart, too far for the hardware to fetch the next one ahead; a shape's
-// edges on the coming rows are where the next spans start and end.
-void prefetchAhead(const SpanTarget& t, int y, int count, const FT_Span* spans) {
+// edges on the coming rows are where the next runs start and end.
+void prefetchAhead(const SpanTarget& t, int y, int count, const CoverageRun* runs) {
     const uintptr_t ahead =
         reinterpret_cast<uintptr_t>(t.rows) + static_cast<uintptr_t>(y + 2 - t.y0) * t.stride;
-    __builtin_prefetch(reinterpret_cast<const void*>(ahead + spans[0].x * 4u), 1);
-    __builtin_prefetch(
-        reinterpret_cast<const void*>(ahead + (spans[count - 1].x + spans[count - 1].len) * 4u), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + runs[0].x * 4u), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + (runs[count - 1].x + runs[count - 1].len) * 4u), 1);
 }
 
-void plainSpans(int y, int count, const FT_Span* spans, void* user) {
-    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
-    prefetchAhead(t, y, count, spans);
-    uint32_t* row = t.row(y);
-    for (int i = 0; i < count; ++i) {
-        if (spans[i].coverage != 0 && spans[i].len != 0) { // empty spans do come, at clip edges
-            compositeSpan(*t.paint, row, y, spans[i].x, spans[i].len, spans[i].coverage, t.scratch);
-        }
+// Composites pixels [x0, x1) of `run` with its coverage scaled by `weight` (0..1).
+void compositeRun(const SpanTarget& t, uint32_t* row, int y, const CoverageRun& run, int32_t x0, int32_t x1,
+                  double weight) {
+    if (x0 >= x1) {
+        return;
+    }
+    const auto coverage = static_cast<uint32_t>(run.coverage * weight + 0.5);
+    if (coverage == 0) {
+        return;
+    }
+    if (run.mask != nullptr) {
+        compositeMasked(*t.paint, row, y, x0, x1 - x0, coverage, run.mask + (x0 - run.x), t.scratch);
+    } else {
+        compositeSpan(*t.paint, row, y, x0, x1 - x0, coverage, t.scratch);
     }
 }
 
-void solidSpans(int y, int count, const FT_Span* spans, void* user) {
+void plainRuns(int y, int count, const CoverageRun* runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
-    prefetchAhead(t, y, count, spans);
-    solidOverSpans(t.row(y), count, spans, t.paint->color);
+    prefetchAhead(t, y, count, runs);
+    uint32_t* row = t.row(y);
+    for (int i = 0; i < count; ++i) {
+        compositeRun(t, row, y, runs[i], runs[i].x, runs[i].x + runs[i].len, 1.0);
+    }
 }
 
-void clippedSpans(int y, int count, const FT_Span* spans, void* user) {
+void solidRuns(int y, int count, const CoverageRun* runs, void* user) {
+    const SpanTarget& t = *static_cast<const SpanTarget*>(user);
+    prefetchAhead(t, y, count, runs);
+    solidOverRuns(t.row(y), count, runs, t.paint->color);
+}
+
+void clippedRuns(int y, int count, const CoverageRun* runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     const double rowWeight =
         std::clamp(std::min(y + 1.0, t.cy1) - std::max(static_cast<double>(y), t.cy0), 0.0, 1.0);
@@ -113,52 +124,53 @@ void clippedSpans(int y, int count, const FT_Span* spans, void* user) {
         return;
     }
     uint32_t* row = t.row(y);
-    const auto part = [&](int32_t x0, int32_t x1, double weight, uint32_t coverage) {
-        const uint32_t c = static_cast<uint32_t>(coverage * weight + 0.5);
-        if (x0 < x1 && c > 0) {
-            compositeSpan(*t.paint, row, y, x0, x1 - x0, c, t.scratch);
-        }
-    };
     for (int i = 0; i < count; ++i) {
-        const int32_t x0 = spans[i].x, x1 = x0 + spans[i].len;
-        const uint32_t coverage = spans[i].coverage;
-        if (coverage == 0) {
-            continue;
-        }
+        const CoverageRun& run = runs[i];
+        const int32_t x0 = run.x, x1 = x0 + run.len;
         if (t.leftX >= x0 && t.leftX < x1) {
-            part(t.leftX, t.leftX + 1, t.leftWeight * rowWeight, coverage);
+            compositeRun(t, row, y, run, t.leftX, t.leftX + 1, t.leftWeight * rowWeight);
         }
-        part(std::max(x0, t.innerX0), std::min(x1, t.innerX1), rowWeight, coverage);
+        compositeRun(t, row, y, run, std::max(x0, t.innerX0), std::min(x1, t.innerX1), rowWeight);
         if (t.rightX >= x0 && t.rightX < x1) {
-            part(t.rightX, t.rightX + 1, t.rightWeight * rowWeight, coverage);
+            compositeRun(t, row, y, run, t.rightX, t.rightX + 1, t.rightWeight * rowWeight);
         }
     }
 }
 
-void maskedSpans(int y, int count, const FT_Span* spans, void* user) {
+void maskedRuns(int y, int count, const CoverageRun* runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     uint32_t* row = t.row(y);
-    const uint8_t* mask = t.mask->row(y) - t.mask->box.x0;
+    const uint8_t* clip = t.mask->row(y) - t.mask->box.x0;
     for (int i = 0; i < count; ++i) {
-        if (spans[i].coverage != 0 && spans[i].len != 0) {
-            compositeMasked(*t.paint, row, y, spans[i].x, spans[i].len, spans[i].coverage, mask + spans[i].x,
-                            t.scratch);
+        const CoverageRun& run = runs[i];
+        const uint8_t* mask = clip + run.x;
+        if (run.mask != nullptr) {
+            for (int32_t k = 0; k < run.len; ++k) {
+                const uint32_t product = run.mask[k] * clip[run.x + k] + 128u;
+                t.bytes[k] = static_cast<uint8_t>((product + (product >> 8)) >> 8);
+            }
+            mask = t.bytes;
         }
+        compositeMasked(*t.paint, row, y, run.x, run.len, run.coverage, mask, t.scratch);
     }
 }
 
-// Coverage spans written into a mask of rows `box` wide.
+// Coverage runs written into a mask of rows `box` wide.
 struct CoverageTarget {
     uint8_t* out;
     DeviceBox box;
 };
 
-void coverageSpans(int y, int count, const FT_Span* spans, void* user) {
+void coverageRuns(int y, int count, const CoverageRun* runs, void* user) {
     const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
     uint8_t* row =
         t.out + static_cast<size_t>(y - t.box.y0) * static_cast<size_t>(t.box.x1 - t.box.x0) - t.box.x0;
     for (int i = 0; i < count; ++i) {
-        std::fill_n(row + spans[i].x, spans[i].len, spans[i].coverage);
+        if (runs[i].mask != nullptr) {
+            std::copy_n(runs[i].mask, runs[i].len, row + runs[i].x);
+        } else {
+            std::fill_n(row + runs[i].x, runs[i].len, runs[i].coverage);
+        }
     }
 }
 
@@ -198,14 +210,19 @@ DeviceBox coveredRect(const FT_Outline& outline) {
                      static_cast<int32_t>(xMax >> 6), static_cast<int32_t>(yMax >> 6)};
 }
 
-// The pixels `draw` (prepared) replaces whole, or an empty box.
-DeviceBox replacedPixels(const CoreDraw& draw, const DeviceBox& commandBox) {
+// True when what `draw` (prepared) paints is opaque wherever it covers a pixel whole: what lay
+// below is replaced there.
+bool replaces(const CoreDraw& draw) {
     const SpanPaint& paint = draw.paint;
-    const bool replaces =
-        paint.source == SpanSource::solid &&
-        ((paint.op == CAIRO_OPERATOR_OVER && paint.color >> 24 == 255) || paint.op == CAIRO_OPERATOR_SOURCE);
-    if (!draw.core || !replaces || draw.outline.status != OutlineRef::Status::ready ||
-        draw.clipKind == CoreDraw::Clip::mask) {
+    const bool opaque = paint.source == SpanSource::solid ? paint.color >> 24 == 255 : paint.opaque;
+    return draw.core && draw.outline.status == OutlineRef::Status::ready &&
+           ((paint.op == CAIRO_OPERATOR_OVER && opaque) ||
+            (paint.op == CAIRO_OPERATOR_SOURCE && paint.source == SpanSource::solid));
+}
+
+// The pixels `draw` (prepared) replaces whole when it is one axis-aligned rectangle, or an empty box.
+DeviceBox replacedPixels(const CoreDraw& draw, const DeviceBox& commandBox) {
+    if (!replaces(draw) || draw.clipKind == CoreDraw::Clip::mask) {
         return DeviceBox{};
     }
     DeviceBox box = intersect(coveredRect(draw.outline.view(draw.workspace->arena)), commandBox);
@@ -217,7 +234,62 @@ DeviceBox replacedPixels(const CoreDraw& draw, const DeviceBox& commandBox) {
     return box;
 }
 
+// True when segment a-b meets the closed rectangle [x0, x1] x [y0, y1].
+bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos x1, FT_Pos y1) {
+    if (std::max(a.x, b.x) < x0 || std::min(a.x, b.x) > x1 || std::max(a.y, b.y) < y0 ||
+        std::min(a.y, b.y) > y1) {
+        return false;
+    }
+    // The boxes overlap: the segment misses the rectangle only if all four corners lie strictly on
+    // one side of its line.
+    const auto side = [&](FT_Pos x, FT_Pos y) {
+        const int64_t cross = static_cast<int64_t>(b.x - a.x) * (y - a.y) - static_cast<int64_t>(b.y - a.y) * (x - a.x);
+        return (cross > 0) - (cross < 0);
+    };
+    const int s = side(x0, y0);
+    return s == 0 || side(x1, y0) != s || side(x0, y1) != s || side(x1, y1) != s;
+}
+
 } // namespace
+
+bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
+    const auto contains = [&rect](const DeviceBox& box) {
+        return box.x0 <= rect.x0 && box.y0 <= rect.y0 && box.x1 >= rect.x1 && box.y1 >= rect.y1;
+    };
+    if (rect.empty() || !contains(draw.outline.box) || draw.clipKind == CoreDraw::Clip::mask || !replaces(draw)) {
+        return false;
+    }
+    if (draw.clipKind == CoreDraw::Clip::rect) {
+        const RectClip& c = draw.clip;
+        if (!contains(DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
+                                toPixel(std::floor(c.y1))})) {
+            return false;
+        }
+    }
+    // No edge meets the rectangle, so the winding is the same all over it: its centre's.
+    const FT_Outline outline = draw.outline.view(draw.workspace->arena);
+    const FT_Pos x0 = FT_Pos{rect.x0} * 64, y0 = FT_Pos{rect.y0} * 64, x1 = FT_Pos{rect.x1} * 64,
+                 y1 = FT_Pos{rect.y1} * 64;
+    const double cx = 0.5 * static_cast<double>(x0 + x1), cy = 0.5 * static_cast<double>(y0 + y1);
+    int winding = 0;
+    int start = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int end = outline.contours[c];
+        for (int i = start; i <= end; ++i) {
+            const FT_Vector& a = outline.points[i];
+            const FT_Vector& b = outline.points[i == end ? start : i + 1];
+            if (meets(a, b, x0, y0, x1, y1)) {
+                return false;
+            }
+            if ((a.y <= cy) != (b.y <= cy)) {
+                const double x = a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
+                winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
+            }
+        }
+        start = end + 1;
+    }
+    return draw.outline.evenOdd ? (winding & 1) != 0 : winding != 0;
+}
 
 bool rectClip(const std::vector<ClipEntry>& clips, int32_t index, RectClip& out) {
     bool first = true;
@@ -274,19 +346,6 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
     draw.covers = replacedPixels(draw, command.box);
 }
 
-CoreRaster::CoreRaster() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        throw std::bad_alloc();
-    }
-    _library.reset(library);
-    // The anti-aliasing rasteriser first, rather than after the monochrome one declines.
-    FT_Module smooth = FT_Get_Module(library, "smooth");
-    if (smooth != nullptr) {
-        FT_Set_Renderer(library, reinterpret_cast<FT_Renderer>(smooth), 0, nullptr);
-    }
-}
-
 void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,
                       DeviceBox box, const ClipMask* mask) {
     assert(draw.core);
@@ -336,29 +395,21 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         _scratch.resize(width);
     }
     target.scratch = _scratch.data();
-    FT_Outline outline = draw.outline.view(draw.workspace->arena);
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    if (_bytes.size() < width) {
+        _bytes.resize(width);
+    }
+    target.bytes = _bytes.data();
     const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
-    params.gray_spans = target.mask != nullptr ? &maskedSpans
-                        : clipped              ? &clippedSpans
-                        : solidOver            ? &solidSpans
-                                               : &plainSpans;
-    params.user = &target;
-    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
-    FT_Outline_Render(_library.get(), &outline, &params);
+    const RunSink sink = target.mask != nullptr ? &maskedRuns
+                         : clipped              ? &clippedRuns
+                         : solidOver            ? &solidRuns
+                                                : &plainRuns;
+    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target);
 }
 
 void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {
     CoverageTarget target{out, box};
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = &coverageSpans;
-    params.user = &target;
-    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
-    FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params);
+    _scan.render(outline, box, &coverageRuns, &target);
 }
 
 bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,

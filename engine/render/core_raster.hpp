@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine's own raster core: outlines flattened and stroked in double precision, scan-converted
-// by FreeType's anti-aliased rasteriser straight into spans, and the spans composited by our own
+// by the scan converter straight into spans, and the spans composited by our own
 // loops (span_paint). It draws filled and stroked paths under any clip: a clip of axis-aligned
 // device rectangles scales the spans at its edges, any other is rendered into a coverage mask
 // first. The executor leaves text and what the core cannot draw to Cairo.
@@ -9,13 +9,13 @@
 #include "device_outline.hpp"
 #include "display_list.hpp"
 #include "flatten.hpp"
+#include "scan_converter.hpp"
 #include "span_paint.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace orvo::render {
@@ -64,6 +64,10 @@ struct CoreDraw {
 // `resolveTable` once the workspace has stopped growing.
 void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& clips, double tolerance,
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
+// True when `draw` (prepared) replaces every pixel of `rect` whole: an opaque fill, unclipped, whose
+// outline encloses the rectangle with no edge inside it.
+bool coversWhole(const CoreDraw& draw, DeviceBox rect);
+
 inline void resolveTable(CoreDraw& draw) {
     if (draw.core && draw.paint.source != SpanSource::solid) {
         draw.paint.table = draw.workspace->tables.colors.data() + draw.tableStart;
@@ -81,12 +85,10 @@ struct ClipMask {
     }
 };
 
-// Rasterises prepared draws onto rows of a target. One per raster thread: it owns its FreeType
-// library (FreeType's objects are not shared between threads).
+// Rasterises prepared draws onto rows of a target. One per raster thread: its scan converter's cells
+// and scratch are its own.
 class CoreRaster {
 public:
-    CoreRaster();
-
     // Draws `draw` (prepared, core = true) onto rows [y0, y1) of `target` (`rows` points at row y0),
     // within `box`; a mask clip takes `mask` (made by buildMask for the command's clip).
     void draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1, DeviceBox box,
@@ -102,11 +104,9 @@ private:
     // Writes the coverage of `outline` within `box` into `out` (rows of box width).
     void coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out);
 
-    struct LibraryDone {
-        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    };
-    std::unique_ptr<FT_LibraryRec_, LibraryDone> _library;
+    ScanConverter _scan;
     std::vector<uint32_t> _scratch;
+    std::vector<uint8_t> _bytes;
 };
 
 } // namespace orvo::render

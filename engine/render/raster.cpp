@@ -336,10 +336,12 @@ void BandRasterizer::rasterizeShare(unsigned share) {
 // The last prepared draw that replaces the whole band: nothing drawn before it shows there (the
 // ground of a level, say, is drawn in opaque layers over each other). 0 when there is none.
 size_t BandRasterizer::firstVisible(const Band& band) const {
+    const DeviceBox rect{0, band.y0, band.target.width, band.y1};
     for (size_t i = _draws.size(); i-- > 0;) {
         const DeviceBox& covers = _draws[i].covers;
-        if (covers.x0 <= 0 && covers.x1 >= band.target.width && covers.y0 <= band.y0 &&
-            covers.y1 >= band.y1) {
+        if ((covers.x0 <= 0 && covers.x1 >= band.target.width && covers.y0 <= band.y0 &&
+             covers.y1 >= band.y1) ||
+            coversWhole(_draws[i], rect)) {
             return i;
         }
     }

@@ -423,19 +423,24 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
     return true;
 }
 
-void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color) {
+void solidOverRuns(uint32_t* row, int count, const CoverageRun* runs, uint32_t color) {
     for (int i = 0; i < count; ++i) {
-        const uint32_t coverage = spans[i].coverage;
-        const int32_t len = spans[i].len;
-        if (coverage == 0 || len == 0) {
-            continue; // empty spans do come, at clip edges
+        const CoverageRun& run = runs[i];
+        uint32_t* d = row + run.x;
+        if (run.mask != nullptr) {
+            const uint8_t* mask = run.mask;
+#pragma omp simd
+            for (int32_t k = 0; k < run.len; ++k) {
+                const uint32_t s = scale4(color, mask[k]);
+                d[k] = s + scale4(d[k], 255 - (s >> 24));
+            }
+            continue;
         }
-        uint32_t* d = row + spans[i].x;
-        const uint32_t s = coverage == 255 ? color : scale4(color, coverage);
-        if (len == 1) {
+        const uint32_t s = run.coverage == 255 ? color : scale4(color, run.coverage);
+        if (run.len == 1) {
             *d = s + scale4(*d, 255 - (s >> 24));
         } else {
-            overSolid(d, len, s);
+            overSolid(d, run.len, s);
         }
     }
 }

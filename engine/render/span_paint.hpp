@@ -5,10 +5,9 @@
 // blend mode. Coverage scales the source first (as a mask does), then the operator applies.
 
 #include "display_list.hpp"
+#include "scan_converter.hpp"
 
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cstdint>
 #include <utility>
@@ -64,9 +63,9 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
 void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
                      uint32_t coverage, const uint8_t* mask, uint32_t* scratch);
 
-// Composites a solid colour (premultiplied) with source-over onto the spans of one row: the
+// Composites a solid colour (premultiplied) with source-over onto the runs of one row: the
 // commonest case, without compositeSpan's dispatch.
-void solidOverSpans(uint32_t* row, int count, const FT_Span* spans, uint32_t color);
+void solidOverRuns(uint32_t* row, int count, const CoverageRun* runs, uint32_t color);
 
 // Composites `paint` onto `len` pixels of row `y` starting at column x (`row` is the row's first
 // pixel) with coverage 1..255. `scratch` holds at least `len` pixels.

@@ -1,0 +1,308 @@
+#include "scan_converter.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace orvo::render {
+
+namespace {
+
+// The area under min(max(v, 0), 1) from 0 to u: how much of a unit-wide pixel column lies to the
+// right of an edge that is u pixels left of the column's right side, integrated across the edge.
+double ramp(double u) {
+    return u <= 0 ? 0 : u < 1 ? 0.5 * u * u : u - 0.5;
+}
+
+uint8_t coverageByte(float winding, bool evenOdd) {
+    float a = std::fabs(winding);
+    if (evenOdd) {
+        a -= 2.0f * std::floor(0.5f * a);
+        a = a > 1.0f ? 2.0f - a : a;
+    }
+    return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
+}
+
+// Gathers a row's runs: neighbouring stretches of one coverage join, and so do neighbouring chunks
+// of mixed coverage (one mask run over them).
+class RunBuilder {
+public:
+    RunBuilder(std::vector<CoverageRun>& runs, int32_t x0, const uint8_t* coverage)
+        : _runs(runs), _x0(x0), _coverage(coverage) {
+        _runs.clear();
+    }
+
+    // Pixels [x, end) all of `coverage`.
+    void constant(int32_t x, int32_t end, uint8_t coverage) {
+        if (coverage == 0 || x >= end) {
+            return;
+        }
+        if (!_runs.empty()) {
+            CoverageRun& last = _runs.back();
+            if (last.mask == nullptr && last.coverage == coverage && last.x + last.len == _x0 + x) {
+                last.len += end - x;
+                return;
+            }
+        }
+        _runs.push_back(CoverageRun{_x0 + x, end - x, coverage, nullptr});
+    }
+
+    // Pixels [x, end) of their own coverage; the zero ones at either end are left out.
+    void mixed(int32_t x, int32_t end) {
+        while (x < end && _coverage[x] == 0) {
+            ++x;
+        }
+        while (end > x && _coverage[end - 1] == 0) {
+            --end;
+        }
+        if (x >= end) {
+            return;
+        }
+        if (!_runs.empty()) {
+            CoverageRun& last = _runs.back();
+            if (last.mask != nullptr && last.x + last.len == _x0 + x) {
+                last.len += end - x;
+                return;
+            }
+        }
+        _runs.push_back(CoverageRun{_x0 + x, end - x, 255, _coverage + x});
+    }
+
+private:
+    std::vector<CoverageRun>& _runs;
+    int32_t _x0;
+    const uint8_t* _coverage;
+};
+
+constexpr int32_t chunkSize = 32;
+
+// The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
+// zeroed. Returns the winding at the chunk's right side.
+float sumChunk(float* cells, float winding, float* sums) {
+#if defined(__SSE2__)
+    __m128 carry = _mm_set1_ps(winding);
+    for (int32_t i = 0; i < chunkSize; i += 4) {
+        __m128 x = _mm_loadu_ps(cells + i);
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+        x = _mm_add_ps(x, carry);
+        carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
+        _mm_storeu_ps(sums + i, x);
+        _mm_storeu_ps(cells + i, _mm_setzero_ps());
+    }
+    return _mm_cvtss_f32(carry);
+#else
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        winding += cells[i];
+        sums[i] = winding;
+        cells[i] = 0;
+    }
+    return winding;
+#endif
+}
+
+// A chunk's coverage bytes under the non-zero rule; true when they are all equal.
+bool nonZeroBytes(const float* sums, uint8_t* out) {
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    const auto bytes = [&](int32_t i) {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, _mm_loadu_ps(sums + i)), one), full),
+                                    half);
+        return _mm_cvttps_epi32(v);
+    };
+    __m128i packed[2];
+    for (int32_t half16 = 0; half16 < 2; ++half16) {
+        const int32_t i = half16 * 16;
+        packed[half16] = _mm_packus_epi16(_mm_packs_epi32(bytes(i), bytes(i + 4)),
+                                          _mm_packs_epi32(bytes(i + 8), bytes(i + 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed[half16]);
+    }
+    const __m128i first = _mm_set1_epi8(static_cast<char>(out[0]));
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(packed[0], first)) &
+            _mm_movemask_epi8(_mm_cmpeq_epi8(packed[1], first))) == 0xFFFF;
+#else
+    bool uniform = true;
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        out[i] = coverageByte(sums[i], false);
+        uniform = uniform && out[i] == out[0];
+    }
+    return uniform;
+#endif
+}
+
+bool evenOddBytes(const float* sums, uint8_t* out) {
+    bool uniform = true;
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        out[i] = coverageByte(sums[i], true);
+        uniform = uniform && out[i] == out[0];
+    }
+    return uniform;
+}
+
+} // namespace
+
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
+    assert(sink != nullptr);
+    if (box.empty() || outline.n_points <= 0) {
+        return;
+    }
+    begin(box);
+    const double ox = box.x0, oy = box.y0;
+    int start = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int end = outline.contours[c];
+        for (int i = start; i <= end; ++i) {
+            const FT_Vector& p = outline.points[i];
+            const FT_Vector& q = outline.points[i == end ? start : i + 1];
+            edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        }
+        start = end + 1;
+    }
+    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    for (int32_t row = 0; row < _height; ++row) {
+        sweep(row, evenOdd, sink, user);
+    }
+}
+
+void ScanConverter::begin(DeviceBox box) {
+    _box = box;
+    _width = box.x1 - box.x0;
+    _height = box.y1 - box.y0;
+    // An edge at the right side writes one column past it; the sweep reads whole chunks.
+    const int32_t chunks = (_width + 2 + (1 << chunkShift) - 1) >> chunkShift;
+    _stride = chunks << chunkShift;
+    _words = (chunks + 63) / 64;
+    // The cells are all zero between calls, so a new shape of the same storage needs no clearing.
+    const size_t cells = static_cast<size_t>(_stride) * static_cast<size_t>(_height);
+    if (_cells.size() < cells) {
+        _cells.resize(cells, 0.0f);
+    }
+    if (_coverage.size() < static_cast<size_t>(_stride)) {
+        _coverage.resize(static_cast<size_t>(_stride));
+    }
+    const size_t words = static_cast<size_t>(_words) * static_cast<size_t>(_height);
+    if (_dirty.size() < words) {
+        _dirty.resize(words, 0);
+    }
+}
+
+void ScanConverter::edge(double x0, double y0, double x1, double y1) {
+    if (y0 == y1 || std::max(y0, y1) <= 0 || std::min(y0, y1) >= _height || std::min(x0, x1) >= _width) {
+        return; // no area, or above, below or right of the box: it changes no pixel inside
+    }
+    const double width = _width;
+    // Split where the edge crosses the box's left or right side; each part then lies on one side.
+    for (const double side : {0.0, width}) {
+        if ((x0 < side) != (x1 < side) && x0 != side && x1 != side) {
+            const double y = y0 + (side - x0) * (y1 - y0) / (x1 - x0);
+            edge(x0, y0, side, y);
+            edge(side, y, x1, y1);
+            return;
+        }
+    }
+    if (std::max(x0, x1) <= 0) {
+        // Left of the box, it still adds its winding to every pixel of its rows.
+        inside(0, y0, 0, y1);
+    } else {
+        inside(x0, y0, x1, y1);
+    }
+}
+
+void ScanConverter::inside(double x0, double y0, double x1, double y1) {
+    double direction = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        direction = -1;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    // Both ends clamped to the rows first, so truncation is the floor and the ceiling is near it.
+    const auto first = static_cast<int32_t>(std::max(0.0, y0));
+    const double bottom = std::min(static_cast<double>(_height), y1);
+    auto last = static_cast<int32_t>(bottom);
+    last += last < bottom ? 1 : 0;
+    for (int32_t row = first; row < last; ++row) {
+        const double ya = std::max(y0, static_cast<double>(row));
+        const double yb = std::min(y1, row + 1.0);
+        if (yb > ya) {
+            accumulate(row, x0 + (ya - y0) * dxdy, x0 + (yb - y0) * dxdy, direction * (yb - ya));
+        }
+    }
+}
+
+void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) {
+    const double limit = _width;
+    const double xl = std::clamp(std::min(xa, xb), 0.0, limit);
+    const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
+    const auto column = static_cast<int32_t>(xl); // xl >= 0: truncation is the floor
+    float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
+    if (xr <= column + 1.0) {
+        // Within one column: the part of it right of the edge's middle is covered.
+        const double middle = 0.5 * (xl + xr) - column;
+        cells[column] += static_cast<float>(cover * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(cover * middle);
+        mark(row, column, column + 1);
+        return;
+    }
+    // Across columns: the covered fraction of column i, as the edge's height is spread evenly over
+    // its width, is (ramp(i + 1 - xl) - ramp(i + 1 - xr)) / (xr - xl); each cell takes its change.
+    const double perWidth = 1.0 / (xr - xl);
+    auto end = static_cast<int32_t>(xr);
+    end += end < xr ? 1 : 0;
+    double before = 0;
+    for (int32_t i = column; i < end; ++i) {
+        const double covered = perWidth * (ramp(i + 1 - xl) - ramp(i + 1 - xr));
+        cells[i] += static_cast<float>(cover * (covered - before));
+        before = covered;
+    }
+    cells[end] += static_cast<float>(cover * (1.0 - before));
+    mark(row, column, end);
+}
+
+void ScanConverter::mark(int32_t row, int32_t x0, int32_t x1) {
+    uint64_t* words = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
+    const int32_t first = x0 >> chunkShift, last = x1 >> chunkShift;
+    words[first >> 6] |= uint64_t{1} << (first & 63);
+    for (int32_t chunk = first + 1; chunk <= last; ++chunk) {
+        words[chunk >> 6] |= uint64_t{1} << (chunk & 63);
+    }
+}
+
+void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
+    static_assert(chunkSize == 1 << chunkShift);
+    uint64_t* words = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
+    float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
+    RunBuilder runs(_runs, _box.x0, _coverage.data());
+    float winding = 0;
+    int32_t x = 0; // the pixels left of x are handed to the runs
+    for (int32_t w = 0; w < _words; ++w) {
+        for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+            const int32_t start = (w * 64 + __builtin_ctzll(bits)) << chunkShift;
+            // No edge between x and start: the coverage there is the running one.
+            runs.constant(x, std::min(start, _width), coverageByte(winding, evenOdd));
+            alignas(16) float sums[chunkSize];
+            winding = sumChunk(cells + start, winding, sums);
+            uint8_t* bytes = _coverage.data() + start;
+            const bool uniform = evenOdd ? evenOddBytes(sums, bytes) : nonZeroBytes(sums, bytes);
+            const int32_t end = std::min(start + chunkSize, _width);
+            if (uniform) {
+                runs.constant(start, end, bytes[0]);
+            } else {
+                runs.mixed(start, end);
+            }
+            x = start + chunkSize;
+        }
+        words[w] = 0;
+    }
+    runs.constant(x, _width, coverageByte(winding, evenOdd));
+    if (!_runs.empty()) {
+        sink(_box.y0 + row, static_cast<int>(_runs.size()), _runs.data(), user);
+    }
+}
+
+} // namespace orvo::render
