@@ -7,7 +7,7 @@
 // Budgets per scene: the mean absolute difference per channel (in 1/255), the largest, and the
 // count of pixels more than `visible` apart. The few such pixels in fills and strokes sit where
 // edges of overlapping parts of one outline cross inside a pixel: the core adds up areas there
-// (FreeType's rasteriser works on areas, not samples), Cairo counts samples of the union.
+// (its scan converter works on areas, not samples), Cairo counts samples of the union.
 
 #include "render/blend_mode.hpp"
 #include "render/device_outline.hpp"
@@ -142,9 +142,12 @@ Difference compare(const TestCanvas& a, const TestCanvas& b) {
     return d;
 }
 
+// The core draws as the engine does, in bands on two threads (bands skip what an opaque cover
+// hides); Cairo draws directly.
 void drawWith(const RasterSettings& settings, const Scene& scene, TestCanvas& canvas) {
     RendererOptions options;
-    options.mode = RasterMode::direct;
+    options.mode = settings.core ? RasterMode::banded : RasterMode::direct;
+    options.threads = 2;
     options.raster = settings;
     Renderer renderer(options);
     renderer.beginFrame(canvas.target(), true, 0xFFFFFFFF);
@@ -315,6 +318,30 @@ std::vector<Scene> scenes() {
                        r.draw(ellipse(70, 60, 40, 40), solid(0xA020C0A0, model::BlendMode::hue));
                        r.draw(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}), solid(0x60FFFF00));
                        r.restore();
+                       r.restore();
+                   }});
+    out.push_back({"covering_fills", 0.2, 64, 6, [](Renderer& r) {
+                       // An opaque gradient that encloses the upper bands whole, under the clip of its
+                       // artboard, hides the backdrop there; a notch in its bottom edge must still
+                       // show the backdrop in the band it dips into, as must a translucent cover.
+                       static Pattern opaque(cairo_pattern_create_linear(0, 0, 200, 0));
+                       static bool made = false;
+                       if (!made) {
+                           cairo_pattern_add_color_stop_rgba(opaque.get(), 0, 0.3, 0.25, 0.4, 1);
+                           cairo_pattern_add_color_stop_rgba(opaque.get(), 1, 0.4, 0.3, 0.5, 1);
+                           cairo_pattern_set_extend(opaque.get(), CAIRO_EXTEND_PAD);
+                           made = true;
+                       }
+                       backdrop(r);
+                       r.save();
+                       r.clip(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}));
+                       PaintSnapshot paint;
+                       paint.pattern = opaque.get();
+                       r.draw(polygon({{-20, -10}, {220, -12}, {230, 160}, {120, 161}, {100, 140.5}, {80, 160},
+                                       {-30, 158}}),
+                              paint);
+                       r.draw(ellipse(100, 40, 30, 20), solid(0xFFE0C040));
+                       r.draw(polygon({{-5, 70}, {205, 70}, {205, 100}, {-5, 100}}), solid(0x80102030));
                        r.restore();
                    }});
     out.push_back({"text_masks", 0.02, 2, 0, [](Renderer& r) {

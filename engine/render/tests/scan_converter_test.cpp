@@ -1,0 +1,177 @@
+// The scan converter against an obviously correct slow version: each pixel's coverage counted on a
+// 32 x 32 grid of sample points by the winding number of each point. The converter computes exact
+// areas, so the two agree to within the grid's resolution at edges; everywhere else exactly. Where
+// two edges of one outline cross inside a pixel, areas add up where samples count the union once, so
+// a star's five inner corners may differ more.
+// Also checks the shape of what it hands over: runs in order, inside the box, no empty ones.
+
+#include "render/scan_converter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace orvo::render {
+namespace {
+
+struct Point {
+    double x, y;
+};
+using Contour = std::vector<Point>;
+
+struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    bool evenOdd;
+    DeviceBox box;
+    int crossings = 0; // pixels where edges cross, exempt from the budget
+};
+
+// Coverage per pixel of the box, as the sink receives it, and what was wrong with the runs.
+struct Received {
+    DeviceBox box;
+    std::vector<int> coverage;
+    std::string fault;
+    int lastRow = -1;
+};
+
+void collect(int y, int count, const CoverageRun* runs, void* user) {
+    auto& r = *static_cast<Received*>(user);
+    if (y <= r.lastRow || y < r.box.y0 || y >= r.box.y1 || count <= 0) {
+        r.fault = "row " + std::to_string(y) + " out of order or outside the box";
+        return;
+    }
+    r.lastRow = y;
+    int32_t next = r.box.x0;
+    for (int i = 0; i < count; ++i) {
+        const CoverageRun& run = runs[i];
+        if (run.len <= 0 || run.x < next || run.x + run.len > r.box.x1 || (run.mask == nullptr && run.coverage == 0)) {
+            r.fault = "bad run at row " + std::to_string(y) + " x " + std::to_string(run.x);
+            return;
+        }
+        next = run.x + run.len;
+        for (int32_t k = 0; k < run.len; ++k) {
+            const int value = run.mask != nullptr ? run.mask[k] * run.coverage / 255 : run.coverage;
+            r.coverage[static_cast<size_t>((y - r.box.y0) * (r.box.x1 - r.box.x0) + run.x - r.box.x0 + k)] = value;
+        }
+    }
+}
+
+int winding(const std::vector<Contour>& contours, double x, double y) {
+    int w = 0;
+    for (const Contour& c : contours) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            const Point& a = c[i];
+            const Point& b = c[(i + 1) % c.size()];
+            if ((a.y <= y) != (b.y <= y)) {
+                const double cx = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (cx > x) {
+                    w += b.y > a.y ? 1 : -1;
+                }
+            }
+        }
+    }
+    return w;
+}
+
+int reference(const Case& c, int32_t px, int32_t py) {
+    constexpr int grid = 32;
+    int inside = 0;
+    for (int j = 0; j < grid; ++j) {
+        for (int i = 0; i < grid; ++i) {
+            const int w = winding(c.contours, px + (i + 0.5) / grid, py + (j + 0.5) / grid);
+            inside += c.evenOdd ? (w & 1) : (w != 0);
+        }
+    }
+    return (inside * 255 + grid * grid / 2) / (grid * grid);
+}
+
+Contour star(double cx, double cy, double r) {
+    Contour c;
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+        c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return c;
+}
+
+Contour circle(double cx, double cy, double r, int n = 40) {
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        c.push_back({cx + r * std::cos(2 * M_PI * i / n), cy + r * std::sin(2 * M_PI * i / n)});
+    }
+    return c;
+}
+
+std::vector<Case> cases() {
+    return {
+        {"triangle", {{{3.3, 2.1}, {37.7, 9.4}, {12.2, 27.8}}}, false, {0, 0, 40, 30}},
+        {"star_nonzero", {star(20, 16, 14)}, false, {0, 0, 40, 30}, 5},
+        {"star_even_odd", {star(20, 16, 14)}, true, {0, 0, 40, 30}, 5},
+        {"ring_nonzero_same_way", {circle(20, 15, 12), circle(20, 15, 6)}, false, {0, 0, 40, 30}},
+        {"ring_even_odd", {circle(20, 15, 12), circle(20, 15, 6)}, true, {0, 0, 40, 30}},
+        {"sub_pixel_sliver", {{{5.2, 5.1}, {5.4, 5.1}, {5.4, 5.3}}}, false, {0, 0, 12, 12}},
+        {"thin_near_horizontal", {{{1, 10}, {90, 11.5}, {90, 12.1}, {1, 10.6}}}, false, {0, 0, 96, 20}},
+        // Edges left of the box still wind the pixels to their right; edges right of it do nothing.
+        {"crossing_every_side", {{{-30.5, -8.2}, {70.4, 3.3}, {55.1, 45.6}, {-12.7, 38.9}}}, false, {10, 5, 50, 35}},
+        {"far_outside", {{{-5000, -4000}, {6000, -3500}, {5500, 7000}, {-4500, 6500}}}, false, {100, 200, 160, 240}},
+        {"box_corner_origin", {circle(110, 210, 25)}, false, {100, 200, 140, 230}},
+        {"wider_than_one_word_of_chunks", {{{0.5, 1.5}, {2100.5, 3.25}, {2090.25, 6.75}, {3.5, 5.5}}}, false, {0, 0, 2112, 8}},
+        {"edges_on_pixel_boundaries", {{{2, 2}, {18, 2}, {18, 9}, {2, 9}}, {{6, 4}, {6, 7}, {14, 7}, {14, 4}}}, false, {0, 0, 20, 12}},
+    };
+}
+
+FT_Outline outlineOf(const Case& c, std::vector<FT_Vector>& points, std::vector<short>& ends, std::vector<char>& tags) {
+    for (const Contour& contour : c.contours) {
+        for (const Point& p : contour) {
+            points.push_back(FT_Vector{std::lround(p.x * 64), std::lround(p.y * 64)});
+        }
+        ends.push_back(static_cast<short>(points.size() - 1));
+    }
+    tags.assign(points.size(), 1);
+    FT_Outline outline{};
+    outline.n_contours = static_cast<short>(ends.size());
+    outline.n_points = static_cast<short>(points.size());
+    outline.points = points.data();
+    outline.contours = ends.data();
+    outline.tags = tags.data();
+    outline.flags = c.evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : 0;
+    return outline;
+}
+
+TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
+    ScanConverter converter; // one converter for every case: its cells must come back clean
+    for (const Case& c : cases()) {
+        std::vector<FT_Vector> points;
+        std::vector<short> ends;
+        std::vector<char> tags;
+        const FT_Outline outline = outlineOf(c, points, ends, tags);
+        Received got;
+        got.box = c.box;
+        got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
+        converter.render(outline, c.box, &collect, &got);
+        EXPECT_EQ(got.fault, "") << c.name;
+        // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
+        constexpr int budget = 9;
+        int over = 0, wx = 0, wy = 0, worstActual = 0;
+        for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
+            for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
+                const int actual =
+                    got.coverage[static_cast<size_t>((y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
+                if (std::abs(reference(c, x, y) - actual) > budget && over++ == 0) {
+                    wx = x;
+                    wy = y;
+                    worstActual = actual;
+                }
+            }
+        }
+        EXPECT_LE(over, c.crossings) << c.name << ": first at pixel (" << wx << ", " << wy << "), expected "
+                                     << reference(c, wx, wy) << ", got " << worstActual;
+    }
+}
+
+} // namespace
+} // namespace orvo::render
