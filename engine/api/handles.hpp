@@ -65,18 +65,22 @@ public:
     }
 
     // Releases the table's reference; false (reported) for a handle that is not live.
-    bool remove(Handle handle, const char* function) {
+    bool remove(Handle handle, const char* function) { return take(handle, function) != nullptr; }
+
+    // Releases the handle and hands over the table's reference; null (reported) for a handle that
+    // is not live.
+    std::shared_ptr<T> take(Handle handle, const char* function) {
         const Slot* found = find(handle, function);
         if (found == nullptr) {
-            return false;
+            return nullptr;
         }
         const uint32_t index = static_cast<uint32_t>(handle & 0xFFFFFFFFu);
         Slot& slot = _slots[index];
-        slot.object.reset();
+        std::shared_ptr<T> object = std::move(slot.object);
         slot.generation = nextGeneration(slot.generation);
         _free.push_back(index);
         --_live;
-        return true;
+        return object;
     }
 
     size_t live() const { return _live; }

@@ -22,6 +22,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace orvo::api {
 
@@ -38,6 +40,10 @@ struct RenderContext {
     render::Surface surface;
     // Commands queued by "appendCommands" since the last "makeRenderPath".
     render::PathGeometry pending;
+    // Released paths that no frame holds, kept for "makeRenderPath": the game remakes a path on
+    // every change of its shape (shots, shadows), so a frame would otherwise allocate each anew.
+    std::vector<std::shared_ptr<render::RenderPath>> sparePaths;
+    static constexpr size_t maxSparePaths = 64;
     render::ArtboardPainter painter{render::FontLibrary::shared()};
 
     // Draw caches per artboard instance. The weak pointer tells a live instance from a new one that
@@ -168,8 +174,16 @@ void appendCommands(const uint8_t* buffer, uint32_t count) {
 
 Handle makeRenderPath() {
     RenderContext& ctx = context();
-    auto path = std::make_shared<render::RenderPath>(std::move(ctx.pending));
-    ctx.pending = render::PathGeometry{};
+    if (ctx.sparePaths.empty()) {
+        auto path = std::make_shared<render::RenderPath>(std::move(ctx.pending));
+        ctx.pending = render::PathGeometry{};
+        return engineState().paths.add(std::move(path));
+    }
+    std::shared_ptr<render::RenderPath> path = std::move(ctx.sparePaths.back());
+    ctx.sparePaths.pop_back();
+    // The spare's storage becomes the next pending outline, emptied but keeping its capacity.
+    std::swap(path->edit(), ctx.pending);
+    ctx.pending.clear();
     return engineState().paths.add(std::move(path));
 }
 
@@ -178,7 +192,12 @@ Handle makeEmptyRenderPath() {
 }
 
 void deleteRenderPath(Handle path) {
-    engineState().paths.remove(path, "deleteRenderPath");
+    std::shared_ptr<render::RenderPath> released = engineState().paths.take(path, "deleteRenderPath");
+    RenderContext& ctx = context();
+    if (released != nullptr && released.use_count() == 1 && released->unshared() &&
+        ctx.sparePaths.size() < RenderContext::maxSparePaths) {
+        ctx.sparePaths.push_back(std::move(released));
+    }
 }
 
 Handle makeRenderPaint() {

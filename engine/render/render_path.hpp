@@ -27,6 +27,9 @@ public:
         return *_geometry;
     }
 
+    // True when no frame holds the outline: it may be emptied and used again.
+    bool unshared() const { return _geometry.use_count() == 1; }
+
 private:
     std::shared_ptr<PathGeometry> _geometry;
 };

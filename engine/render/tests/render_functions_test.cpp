@@ -113,6 +113,35 @@ TEST(RenderFunctions, ClearDrawFlushFillsTheTextureAndSignalsIt) {
     EXPECT_EQ(texture.pixel(2, 2), 0xFF808080u);
 }
 
+TEST(RenderFunctions, ARemadePathReusesAReleasedOneThatNoFrameHolds) {
+    // Released outside a frame: the next path made is the same object, holding only its own shape.
+    const Handle first = rectanglePath(0, 0, 10, 10);
+    const render::RenderPath* object = engineState().paths.get(first, "test");
+    deleteRenderPath(first);
+    const Handle second = rectanglePath(20, 20, 5, 5);
+    const render::RenderPath* reused = engineState().paths.get(second, "test");
+    EXPECT_EQ(reused, object);
+    EXPECT_EQ(reused->geometry().commandCount(), 5u);
+    EXPECT_EQ(reused->geometry().bounds().minX, 20);
+    EXPECT_EQ(reused->geometry().bounds().maxY, 25);
+    deleteRenderPath(second);
+
+    // Released while a frame holds it: the frame still draws the shape it recorded, not the one
+    // made after the release.
+    HostTexture texture(32, 32);
+    const Handle paint = solidPaint(0xFF00FF00);
+    clear(static_cast<uint64_t>(texture.id()), 0xFF808080);
+    const Handle drawn = rectanglePath(8, 8, 16, 16);
+    drawPath(drawn, paint);
+    deleteRenderPath(drawn);
+    const Handle later = rectanglePath(0, 0, 4, 4);
+    flush();
+    EXPECT_EQ(texture.pixel(16, 16), 0xFF00FF00u);
+    EXPECT_EQ(texture.pixel(2, 2), 0xFF808080u);
+    deleteRenderPath(later);
+    deleteRenderPaint(paint);
+}
+
 TEST(RenderFunctions, UnknownTextureLeavesNoTarget) {
     HostTexture texture(16, 16);
     const Handle path = rectanglePath(0, 0, 16, 16);
