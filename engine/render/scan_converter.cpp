@@ -78,7 +78,7 @@ private:
     const uint8_t* _coverage;
 };
 
-constexpr int32_t chunkSize = 32;
+constexpr int32_t chunkSize = 32; // a multiple of 16: the conversion packs 16 bytes at a time
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
 // zeroed. Returns the winding at the chunk's right side.
@@ -115,16 +115,17 @@ bool nonZeroBytes(const float* sums, uint8_t* out) {
                                     half);
         return _mm_cvttps_epi32(v);
     };
-    __m128i packed[2];
-    for (int32_t half16 = 0; half16 < 2; ++half16) {
-        const int32_t i = half16 * 16;
-        packed[half16] = _mm_packus_epi16(_mm_packs_epi32(bytes(i), bytes(i + 4)),
-                                          _mm_packs_epi32(bytes(i + 8), bytes(i + 12)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed[half16]);
+    // The first pixel's byte, rounded as the conversion below rounds it.
+    const auto firstByte = static_cast<int>(std::min(std::fabs(sums[0]), 1.0f) * 255.0f + 0.5f);
+    const __m128i first = _mm_set1_epi8(static_cast<char>(firstByte));
+    int equal = 0xFFFF;
+    for (int32_t i = 0; i < chunkSize; i += 16) {
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(bytes(i), bytes(i + 4)), _mm_packs_epi32(bytes(i + 8), bytes(i + 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+        equal &= _mm_movemask_epi8(_mm_cmpeq_epi8(packed, first));
     }
-    const __m128i first = _mm_set1_epi8(static_cast<char>(out[0]));
-    return (_mm_movemask_epi8(_mm_cmpeq_epi8(packed[0], first)) &
-            _mm_movemask_epi8(_mm_cmpeq_epi8(packed[1], first))) == 0xFFFF;
+    return equal == 0xFFFF;
 #else
     bool uniform = true;
     for (int32_t i = 0; i < chunkSize; ++i) {
