@@ -76,47 +76,45 @@ struct SpanTarget {
 };
 
 // Rows lie a page or more apart, too far for the hardware to fetch the next one ahead; a shape's
-// edges on the coming rows are where the next runs start and end.
-void prefetchAhead(const SpanTarget& t, int y, int count, const CoverageRun* runs) {
+// edges on the coming rows are where the next spans start and end.
+void prefetchAhead(const SpanTarget& t, int y, const RowRuns& runs) {
     const uintptr_t ahead =
         reinterpret_cast<uintptr_t>(t.rows) + static_cast<uintptr_t>(y + 2 - t.y0) * t.stride;
-    __builtin_prefetch(reinterpret_cast<const void*>(ahead + runs[0].x * 4u), 1);
-    __builtin_prefetch(reinterpret_cast<const void*>(ahead + (runs[count - 1].x + runs[count - 1].len) * 4u), 1);
+    const FT_Span& last = runs.spans[runs.count - 1];
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + runs.spans[0].x * 4u), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + (last.x + last.len) * 4u), 1);
 }
 
-// Composites pixels [x0, x1) of `run` with its coverage scaled by `weight` (0..1).
-void compositeRun(const SpanTarget& t, uint32_t* row, int y, const CoverageRun& run, int32_t x0, int32_t x1,
+// Composites pixels [x0, x1) of span i with its coverage scaled by `weight` (0..1).
+void compositeRun(const SpanTarget& t, uint32_t* row, int y, const RowRuns& runs, int i, int32_t x0, int32_t x1,
                   double weight) {
-    if (x0 >= x1) {
+    const auto coverage = static_cast<uint32_t>(runs.spans[i].coverage * weight + 0.5);
+    if (x0 >= x1 || coverage == 0) {
         return;
     }
-    const auto coverage = static_cast<uint32_t>(run.coverage * weight + 0.5);
-    if (coverage == 0) {
-        return;
-    }
-    if (run.mask != nullptr) {
-        compositeMasked(*t.paint, row, y, x0, x1 - x0, coverage, run.mask + (x0 - run.x), t.scratch);
+    if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
+        compositeMasked(*t.paint, row, y, x0, x1 - x0, coverage, mask + (x0 - runs.spans[i].x), t.scratch);
     } else {
         compositeSpan(*t.paint, row, y, x0, x1 - x0, coverage, t.scratch);
     }
 }
 
-void plainRuns(int y, int count, const CoverageRun* runs, void* user) {
+void plainRuns(int y, const RowRuns& runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
-    prefetchAhead(t, y, count, runs);
+    prefetchAhead(t, y, runs);
     uint32_t* row = t.row(y);
-    for (int i = 0; i < count; ++i) {
-        compositeRun(t, row, y, runs[i], runs[i].x, runs[i].x + runs[i].len, 1.0);
+    for (int i = 0; i < runs.count; ++i) {
+        compositeRun(t, row, y, runs, i, runs.spans[i].x, runs.spans[i].x + runs.spans[i].len, 1.0);
     }
 }
 
-void solidRuns(int y, int count, const CoverageRun* runs, void* user) {
+void solidRuns(int y, const RowRuns& runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
-    prefetchAhead(t, y, count, runs);
-    solidOverRuns(t.row(y), count, runs, t.paint->color);
+    prefetchAhead(t, y, runs);
+    solidOverRuns(t.row(y), runs, t.paint->color);
 }
 
-void clippedRuns(int y, int count, const CoverageRun* runs, void* user) {
+void clippedRuns(int y, const RowRuns& runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     const double rowWeight =
         std::clamp(std::min(y + 1.0, t.cy1) - std::max(static_cast<double>(y), t.cy0), 0.0, 1.0);
@@ -124,52 +122,55 @@ void clippedRuns(int y, int count, const CoverageRun* runs, void* user) {
         return;
     }
     uint32_t* row = t.row(y);
-    for (int i = 0; i < count; ++i) {
-        const CoverageRun& run = runs[i];
-        const int32_t x0 = run.x, x1 = x0 + run.len;
+    for (int i = 0; i < runs.count; ++i) {
+        const int32_t x0 = runs.spans[i].x, x1 = x0 + runs.spans[i].len;
         if (t.leftX >= x0 && t.leftX < x1) {
-            compositeRun(t, row, y, run, t.leftX, t.leftX + 1, t.leftWeight * rowWeight);
+            compositeRun(t, row, y, runs, i, t.leftX, t.leftX + 1, t.leftWeight * rowWeight);
         }
-        compositeRun(t, row, y, run, std::max(x0, t.innerX0), std::min(x1, t.innerX1), rowWeight);
+        compositeRun(t, row, y, runs, i, std::max(x0, t.innerX0), std::min(x1, t.innerX1), rowWeight);
         if (t.rightX >= x0 && t.rightX < x1) {
-            compositeRun(t, row, y, run, t.rightX, t.rightX + 1, t.rightWeight * rowWeight);
+            compositeRun(t, row, y, runs, i, t.rightX, t.rightX + 1, t.rightWeight * rowWeight);
         }
     }
 }
 
-void maskedRuns(int y, int count, const CoverageRun* runs, void* user) {
+void maskedRuns(int y, const RowRuns& runs, void* user) {
     const SpanTarget& t = *static_cast<const SpanTarget*>(user);
     uint32_t* row = t.row(y);
     const uint8_t* clip = t.mask->row(y) - t.mask->box.x0;
-    for (int i = 0; i < count; ++i) {
-        const CoverageRun& run = runs[i];
-        const uint8_t* mask = clip + run.x;
-        if (run.mask != nullptr) {
-            for (int32_t k = 0; k < run.len; ++k) {
-                const uint32_t product = run.mask[k] * clip[run.x + k] + 128u;
+    for (int i = 0; i < runs.count; ++i) {
+        const FT_Span& span = runs.spans[i];
+        if (span.coverage == 0 || span.len == 0) {
+            continue;
+        }
+        const uint8_t* mask = clip + span.x;
+        if (const uint8_t* own = runs.mask(i); own != nullptr) {
+            for (int32_t k = 0; k < span.len; ++k) {
+                const uint32_t product = own[k] * clip[span.x + k] + 128u;
                 t.bytes[k] = static_cast<uint8_t>((product + (product >> 8)) >> 8);
             }
             mask = t.bytes;
         }
-        compositeMasked(*t.paint, row, y, run.x, run.len, run.coverage, mask, t.scratch);
+        compositeMasked(*t.paint, row, y, span.x, span.len, span.coverage, mask, t.scratch);
     }
 }
 
-// Coverage runs written into a mask of rows `box` wide.
+// Coverage written into a mask of rows `box` wide.
 struct CoverageTarget {
     uint8_t* out;
     DeviceBox box;
 };
 
-void coverageRuns(int y, int count, const CoverageRun* runs, void* user) {
+void coverageRuns(int y, const RowRuns& runs, void* user) {
     const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
     uint8_t* row =
         t.out + static_cast<size_t>(y - t.box.y0) * static_cast<size_t>(t.box.x1 - t.box.x0) - t.box.x0;
-    for (int i = 0; i < count; ++i) {
-        if (runs[i].mask != nullptr) {
-            std::copy_n(runs[i].mask, runs[i].len, row + runs[i].x);
+    for (int i = 0; i < runs.count; ++i) {
+        const FT_Span& span = runs.spans[i];
+        if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
+            std::copy_n(mask, span.len, row + span.x);
         } else {
-            std::fill_n(row + runs[i].x, runs[i].len, runs[i].coverage);
+            std::fill_n(row + span.x, span.len, span.coverage);
         }
     }
 }
@@ -265,6 +266,12 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
                                 toPixel(std::floor(c.y1))})) {
             return false;
         }
+    }
+    // A cover is a shape or two (a road's tarmac); a layer of many pieces (its gravel) is not, and
+    // would cost a walk over all its points for every band.
+    constexpr uint32_t coverContours = 8;
+    if (draw.outline.contourCount > coverContours) {
+        return false;
     }
     // No edge meets the rectangle, so the winding is the same all over it: its centre's.
     const FT_Outline outline = draw.outline.view(draw.workspace->arena);

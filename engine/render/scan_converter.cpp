@@ -1,8 +1,13 @@
 #include "scan_converter.hpp"
 
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_RENDER_H
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <new>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -28,57 +33,58 @@ uint8_t coverageByte(float winding, bool evenOdd) {
 }
 
 // Gathers a row's runs: neighbouring stretches of one coverage join, and so do neighbouring chunks
-// of mixed coverage (one mask run over them).
+// of mixed coverage (one span with a mask over them).
 class RunBuilder {
 public:
-    RunBuilder(std::vector<CoverageRun>& runs, int32_t x0, const uint8_t* coverage)
-        : _runs(runs), _x0(x0), _coverage(coverage) {
-        _runs.clear();
+    RunBuilder(std::vector<FT_Span>& spans, std::vector<const uint8_t*>& masks, int32_t x0, const uint8_t* coverage)
+        : _spans(spans), _masks(masks), _x0(x0), _coverage(coverage) {
+        _spans.clear();
+        _masks.clear();
     }
 
     // Pixels [x, end) all of `coverage`.
     void constant(int32_t x, int32_t end, uint8_t coverage) {
-        if (coverage == 0 || x >= end) {
-            return;
+        if (coverage != 0 && x < end && !joins(x, end, nullptr, coverage)) {
+            add(x, end, nullptr, coverage);
         }
-        if (!_runs.empty()) {
-            CoverageRun& last = _runs.back();
-            if (last.mask == nullptr && last.coverage == coverage && last.x + last.len == _x0 + x) {
-                last.len += end - x;
-                return;
-            }
-        }
-        _runs.push_back(CoverageRun{_x0 + x, end - x, coverage, nullptr});
     }
 
-    // Pixels [x, end) of their own coverage; the zero ones at either end are left out.
+    // Pixels [x, end) of their own coverage.
     void mixed(int32_t x, int32_t end) {
-        while (x < end && _coverage[x] == 0) {
-            ++x;
+        if (x < end && !joins(x, end, _coverage, 255)) {
+            add(x, end, _coverage + x, 255);
         }
-        while (end > x && _coverage[end - 1] == 0) {
-            --end;
-        }
-        if (x >= end) {
-            return;
-        }
-        if (!_runs.empty()) {
-            CoverageRun& last = _runs.back();
-            if (last.mask != nullptr && last.x + last.len == _x0 + x) {
-                last.len += end - x;
-                return;
-            }
-        }
-        _runs.push_back(CoverageRun{_x0 + x, end - x, 255, _coverage + x});
     }
+
+    RowRuns row() const { return RowRuns{_spans.data(), _masks.data(), static_cast<int>(_spans.size())}; }
 
 private:
-    std::vector<CoverageRun>& _runs;
+    // Lengthens the last span when [x, end) goes on from it in the same kind.
+    bool joins(int32_t x, int32_t end, const uint8_t* masked, uint8_t coverage) {
+        if (_spans.empty()) {
+            return false;
+        }
+        FT_Span& last = _spans.back();
+        const bool lastMasked = _masks.back() != nullptr;
+        if (last.x + last.len != _x0 + x || lastMasked != (masked != nullptr) ||
+            (masked == nullptr && last.coverage != coverage)) {
+            return false;
+        }
+        last.len = static_cast<unsigned short>(last.len + (end - x));
+        return true;
+    }
+    void add(int32_t x, int32_t end, const uint8_t* mask, uint8_t coverage) {
+        _spans.push_back(FT_Span{static_cast<short>(_x0 + x), static_cast<unsigned short>(end - x), coverage});
+        _masks.push_back(mask);
+    }
+
+    std::vector<FT_Span>& _spans;
+    std::vector<const uint8_t*>& _masks;
     int32_t _x0;
     const uint8_t* _coverage;
 };
 
-constexpr int32_t chunkSize = 32; // a multiple of 16: the conversion packs 16 bytes at a time
+constexpr int32_t chunkSize = 8; // a multiple of 8: the conversion packs 8 bytes at a time
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
 // zeroed. Returns the winding at the chunk's right side.
@@ -105,8 +111,8 @@ float sumChunk(float* cells, float winding, float* sums) {
 #endif
 }
 
-// A chunk's coverage bytes under the non-zero rule; true when they are all equal.
-bool nonZeroBytes(const float* sums, uint8_t* out) {
+// A chunk's coverage bytes under the non-zero rule.
+void nonZeroBytes(const float* sums, uint8_t* out) {
 #if defined(__SSE2__)
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
@@ -115,41 +121,108 @@ bool nonZeroBytes(const float* sums, uint8_t* out) {
                                     half);
         return _mm_cvttps_epi32(v);
     };
-    // The first pixel's byte, rounded as the conversion below rounds it.
-    const auto firstByte = static_cast<int>(std::min(std::fabs(sums[0]), 1.0f) * 255.0f + 0.5f);
-    const __m128i first = _mm_set1_epi8(static_cast<char>(firstByte));
-    int equal = 0xFFFF;
-    for (int32_t i = 0; i < chunkSize; i += 16) {
-        const __m128i packed =
-            _mm_packus_epi16(_mm_packs_epi32(bytes(i), bytes(i + 4)), _mm_packs_epi32(bytes(i + 8), bytes(i + 12)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
-        equal &= _mm_movemask_epi8(_mm_cmpeq_epi8(packed, first));
+    for (int32_t i = 0; i < chunkSize; i += 8) {
+        const __m128i words = _mm_packs_epi32(bytes(i), bytes(i + 4));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
     }
-    return equal == 0xFFFF;
 #else
-    bool uniform = true;
     for (int32_t i = 0; i < chunkSize; ++i) {
         out[i] = coverageByte(sums[i], false);
-        uniform = uniform && out[i] == out[0];
     }
-    return uniform;
 #endif
 }
 
-bool evenOddBytes(const float* sums, uint8_t* out) {
-    bool uniform = true;
+void evenOddBytes(const float* sums, uint8_t* out) {
     for (int32_t i = 0; i < chunkSize; ++i) {
         out[i] = coverageByte(sums[i], true);
-        uniform = uniform && out[i] == out[0];
     }
-    return uniform;
+}
+
+// Of the first `count` bytes (1..chunkSize): how many from the front equal the first, and how many
+// from the back equal the last. Those stretches join the runs of one coverage on either side; only
+// what lies between needs per-pixel coverage.
+void equalEnds(const uint8_t* bytes, int32_t count, int32_t& lead, int32_t& trail) {
+    static_assert(chunkSize <= 32);
+    uint64_t sameFirst = 0, sameLast = 0; // bit i: byte i equals the first / the last
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(static_cast<char>(bytes[0]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(bytes[count - 1]));
+    for (int32_t i = 0; i < chunkSize; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        sameFirst |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) & 0xFF) << i;
+        sameLast |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, last)) & 0xFF) << i;
+    }
+#else
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        sameFirst |= static_cast<uint64_t>(bytes[i] == bytes[0]) << i;
+        sameLast |= static_cast<uint64_t>(bytes[i] == bytes[count - 1]) << i;
+    }
+#endif
+    const uint64_t valid = (uint64_t{1} << count) - 1;
+    lead = __builtin_ctzll((~sameFirst & valid) | (uint64_t{1} << count));
+    const uint64_t differLast = ~sameLast & valid;
+    trail = differLast == 0 ? count : count - 1 - (63 - __builtin_clzll(differLast));
+}
+
+// FreeType's spans of a row, handed over as they are.
+struct ShortTarget {
+    RunSink sink;
+    void* user;
+    int lastRow; // the last row handed over
+};
+
+void shortSpans(int y, int count, const FT_Span* spans, void* user) {
+    ShortTarget& t = *static_cast<ShortTarget*>(user);
+    t.lastRow = y;
+    t.sink(y, RowRuns{spans, nullptr, count}, t.user);
 }
 
 } // namespace
 
+ScanConverter::ScanConverter() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        throw std::bad_alloc();
+    }
+    _library.reset(library);
+    // The anti-aliasing rasteriser first, rather than after the monochrome one declines.
+    if (FT_Module smooth = FT_Get_Module(library, "smooth"); smooth != nullptr) {
+        FT_Set_Renderer(library, reinterpret_cast<FT_Renderer>(smooth), 0, nullptr);
+    }
+}
+
+void ScanConverter::renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
+    ShortTarget target{sink, user, box.y0 - 1};
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &shortSpans;
+    params.user = &target;
+    // FreeType sweeps the whole clip box, so it is the outline's box within the band, not the band.
+    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
+    if (FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params) != 0) {
+        // Its cell pool holds a few dozen cells, and it gives up on a row that needs more (an edge
+        // running nearly level across many pixels). The rows it did hand over are whole (it
+        // sweeps a run of rows only once they all fit); the rest are accumulated here.
+        box.y0 = std::max(box.y0, target.lastRow + 1);
+        renderLong(outline, box, sink, user);
+    }
+}
+
 void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
+        return;
+    }
+    if (outline.n_points < shortOutline) {
+        renderShort(outline, box, sink, user);
+    } else {
+        renderLong(outline, box, sink, user);
+    }
+}
+
+void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
+    if (box.empty()) {
         return;
     }
     begin(box);
@@ -278,7 +351,7 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
     static_assert(chunkSize == 1 << chunkShift);
     uint64_t* words = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
     float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
-    RunBuilder runs(_runs, _box.x0, _coverage.data());
+    RunBuilder runs(_spans, _masks, _box.x0, _coverage.data());
     float winding = 0;
     int32_t x = 0; // the pixels left of x are handed to the runs
     for (int32_t w = 0; w < _words; ++w) {
@@ -289,20 +362,28 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
             alignas(16) float sums[chunkSize];
             winding = sumChunk(cells + start, winding, sums);
             uint8_t* bytes = _coverage.data() + start;
-            const bool uniform = evenOdd ? evenOddBytes(sums, bytes) : nonZeroBytes(sums, bytes);
-            const int32_t end = std::min(start + chunkSize, _width);
-            if (uniform) {
-                runs.constant(start, end, bytes[0]);
+            if (evenOdd) {
+                evenOddBytes(sums, bytes);
             } else {
-                runs.mixed(start, end);
+                nonZeroBytes(sums, bytes);
+            }
+            const int32_t end = std::min(start + chunkSize, _width);
+            if (start < end) {
+                int32_t lead = 0, trail = 0;
+                equalEnds(bytes, end - start, lead, trail);
+                runs.constant(start, start + lead, bytes[0]);
+                if (start + lead < end) {
+                    runs.mixed(start + lead, end - trail);
+                    runs.constant(end - trail, end, bytes[end - start - 1]);
+                }
             }
             x = start + chunkSize;
         }
         words[w] = 0;
     }
     runs.constant(x, _width, coverageByte(winding, evenOdd));
-    if (!_runs.empty()) {
-        sink(_box.y0 + row, static_cast<int>(_runs.size()), _runs.data(), user);
+    if (const RowRuns built = runs.row(); built.count > 0) {
+        sink(_box.y0 + row, built, user);
     }
 }
 

@@ -13,6 +13,10 @@
 // The coverage is the exact area of each pixel inside the polygon (non-zero: winding clamped to one;
 // even-odd: folded), so it needs no sub-pixel sampling. One converter per thread: it keeps its cells
 // between calls, and leaves them zeroed.
+//
+// Outlines of few points go to FreeType's anti-aliased rasteriser instead, which is faster on them:
+// it keeps cells only where edges cross, but walks the whole outline again for every few rows of a
+// band, which is what makes long outlines (a road's gravel, hundreds of stones in one path) slow.
 
 #include "display_list.hpp"
 
@@ -21,30 +25,42 @@
 #include FT_IMAGE_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvo::render {
 
-// Pixels [x, x + len) of a row: all of coverage `coverage` (1..255) when `mask` is null, else each
-// of its own coverage mask[i] (0..255).
-struct CoverageRun {
-    int32_t x = 0, len = 0;
-    uint8_t coverage = 0;
-    const uint8_t* mask = nullptr;
+// One row's coverage as the sinks receive it: FreeType's spans, each of one coverage unless `masks`
+// gives it a coverage per pixel (its `coverage` is then 255). Spans of zero coverage or length may
+// come (FreeType sends them at clip edges) and draw nothing.
+struct RowRuns {
+    const FT_Span* spans = nullptr;
+    const uint8_t* const* masks = nullptr; // null: every span is of one coverage; else masks[i] or null
+    int count = 0;
+
+    const uint8_t* mask(int i) const { return masks != nullptr ? masks[i] : nullptr; }
 };
 
-// Receives the runs of row `y` (device row), left to right; called once for every row that has any
-// coverage. A mask stays valid until the call returns.
-using RunSink = void (*)(int y, int count, const CoverageRun* runs, void* user);
+// Receives runs of row `y` (device row), left to right. Rows come from the top down; a row may come in
+// more than one call, each going on from where the last one ended. A mask stays valid until the
+// call returns.
+using RunSink = void (*)(int y, const RowRuns& runs, void* user);
 
 class ScanConverter {
 public:
+    // Outlines with fewer points than this go to FreeType.
+    static constexpr int shortOutline = 64;
+
+    ScanConverter();
+
     // Calls `sink` with the coverage of `outline` (26.6 device points, every one on the outline,
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
     void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
 
 private:
-    static constexpr int chunkShift = 5; // 32-pixel chunks
+    void renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
+    void renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
+    static constexpr int chunkShift = 3; // 8-pixel chunks
 
     void begin(DeviceBox box);
     // An edge in box-relative pixels; x is cut to the box's columns first.
@@ -60,7 +76,12 @@ private:
     std::vector<float> _cells;     // _height rows of _stride: coverage deltas
     std::vector<uint64_t> _dirty;  // _height rows of _words: chunks with any delta
     std::vector<uint8_t> _coverage; // a row's per-pixel coverage, for the mask runs
-    std::vector<CoverageRun> _runs;
+    std::vector<FT_Span> _spans;
+    std::vector<const uint8_t*> _masks;
+    struct LibraryDone {
+        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+    };
+    std::unique_ptr<FT_LibraryRec_, LibraryDone> _library; // FreeType's objects are not shared between threads
 };
 
 } // namespace orvo::render

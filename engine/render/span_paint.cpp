@@ -423,24 +423,27 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
     return true;
 }
 
-void solidOverRuns(uint32_t* row, int count, const CoverageRun* runs, uint32_t color) {
-    for (int i = 0; i < count; ++i) {
-        const CoverageRun& run = runs[i];
-        uint32_t* d = row + run.x;
-        if (run.mask != nullptr) {
-            const uint8_t* mask = run.mask;
+void solidOverRuns(uint32_t* row, const RowRuns& runs, uint32_t color) {
+    for (int i = 0; i < runs.count; ++i) {
+        const FT_Span& span = runs.spans[i];
+        const int32_t len = span.len;
+        if (span.coverage == 0 || len == 0) {
+            continue;
+        }
+        uint32_t* d = row + span.x;
+        if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
 #pragma omp simd
-            for (int32_t k = 0; k < run.len; ++k) {
+            for (int32_t k = 0; k < len; ++k) {
                 const uint32_t s = scale4(color, mask[k]);
                 d[k] = s + scale4(d[k], 255 - (s >> 24));
             }
             continue;
         }
-        const uint32_t s = run.coverage == 255 ? color : scale4(color, run.coverage);
-        if (run.len == 1) {
+        const uint32_t s = span.coverage == 255 ? color : scale4(color, span.coverage);
+        if (len == 1) {
             *d = s + scale4(*d, 255 - (s >> 24));
         } else {
-            overSolid(d, run.len, s);
+            overSolid(d, len, s);
         }
     }
 }

@@ -65,7 +65,7 @@ void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x
 
 // Composites a solid colour (premultiplied) with source-over onto the runs of one row: the
 // commonest case, without compositeSpan's dispatch.
-void solidOverRuns(uint32_t* row, int count, const CoverageRun* runs, uint32_t color);
+void solidOverRuns(uint32_t* row, const RowRuns& runs, uint32_t color);
 
 // Composites `paint` onto `len` pixels of row `y` starting at column x (`row` is the row's first
 // pixel) with coverage 1..255. `scratch` holds at least `len` pixels.

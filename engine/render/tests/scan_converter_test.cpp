@@ -1,9 +1,11 @@
 // The scan converter against an obviously correct slow version: each pixel's coverage counted on a
-// 32 x 32 grid of sample points by the winding number of each point. The converter computes exact
+// 32 x 32 grid of sample points by the winding number of each point. Every case runs twice: as it
+// is (few points: FreeType's rasteriser) and with its edges cut into many short ones (the
+// converter's own accumulation). The converter computes exact
 // areas, so the two agree to within the grid's resolution at edges; everywhere else exactly. Where
 // two edges of one outline cross inside a pixel, areas add up where samples count the union once, so
 // a star's five inner corners may differ more.
-// Also checks the shape of what it hands over: runs in order, inside the box, no empty ones.
+// Also checks the shape of what it hands over: spans in order and inside the box.
 
 #include "render/scan_converter.hpp"
 
@@ -23,11 +25,12 @@ struct Point {
 using Contour = std::vector<Point>;
 
 struct Case {
-    const char* name;
+    std::string name;
     std::vector<Contour> contours;
     bool evenOdd;
     DeviceBox box;
     int crossings = 0; // pixels where edges cross, exempt from the budget
+    std::vector<Contour> reference = {}; // the same shape in fewer points, for the slow count; empty: contours
 };
 
 // Coverage per pixel of the box, as the sink receives it, and what was wrong with the runs.
@@ -36,26 +39,29 @@ struct Received {
     std::vector<int> coverage;
     std::string fault;
     int lastRow = -1;
+    int32_t rowEnd = 0; // where the last call's runs ended on lastRow
 };
 
-void collect(int y, int count, const CoverageRun* runs, void* user) {
+void collect(int y, const RowRuns& runs, void* user) {
     auto& r = *static_cast<Received*>(user);
-    if (y <= r.lastRow || y < r.box.y0 || y >= r.box.y1 || count <= 0) {
+    if (y < r.lastRow || y < r.box.y0 || y >= r.box.y1 || runs.count <= 0) {
         r.fault = "row " + std::to_string(y) + " out of order or outside the box";
         return;
     }
+    int32_t next = y == r.lastRow ? r.rowEnd : r.box.x0;
     r.lastRow = y;
-    int32_t next = r.box.x0;
-    for (int i = 0; i < count; ++i) {
-        const CoverageRun& run = runs[i];
-        if (run.len <= 0 || run.x < next || run.x + run.len > r.box.x1 || (run.mask == nullptr && run.coverage == 0)) {
-            r.fault = "bad run at row " + std::to_string(y) + " x " + std::to_string(run.x);
+    for (int i = 0; i < runs.count; ++i) {
+        const FT_Span& span = runs.spans[i];
+        const uint8_t* mask = runs.mask(i);
+        if (span.x < next || span.x + span.len > r.box.x1) {
+            r.fault = "bad span at row " + std::to_string(y) + " x " + std::to_string(span.x);
             return;
         }
-        next = run.x + run.len;
-        for (int32_t k = 0; k < run.len; ++k) {
-            const int value = run.mask != nullptr ? run.mask[k] * run.coverage / 255 : run.coverage;
-            r.coverage[static_cast<size_t>((y - r.box.y0) * (r.box.x1 - r.box.x0) + run.x - r.box.x0 + k)] = value;
+        next = span.x + span.len;
+        r.rowEnd = next;
+        for (int32_t k = 0; k < span.len; ++k) {
+            const int value = mask != nullptr ? mask[k] * span.coverage / 255 : span.coverage;
+            r.coverage[static_cast<size_t>((y - r.box.y0) * (r.box.x1 - r.box.x0) + span.x - r.box.x0 + k)] = value;
         }
     }
 }
@@ -79,10 +85,11 @@ int winding(const std::vector<Contour>& contours, double x, double y) {
 
 int reference(const Case& c, int32_t px, int32_t py) {
     constexpr int grid = 32;
+    const std::vector<Contour>& shape = c.reference.empty() ? c.contours : c.reference;
     int inside = 0;
     for (int j = 0; j < grid; ++j) {
         for (int i = 0; i < grid; ++i) {
-            const int w = winding(c.contours, px + (i + 0.5) / grid, py + (j + 0.5) / grid);
+            const int w = winding(shape, px + (i + 0.5) / grid, py + (j + 0.5) / grid);
             inside += c.evenOdd ? (w & 1) : (w != 0);
         }
     }
@@ -119,6 +126,7 @@ std::vector<Case> cases() {
         {"crossing_every_side", {{{-30.5, -8.2}, {70.4, 3.3}, {55.1, 45.6}, {-12.7, 38.9}}}, false, {10, 5, 50, 35}},
         {"far_outside", {{{-5000, -4000}, {6000, -3500}, {5500, 7000}, {-4500, 6500}}}, false, {100, 200, 160, 240}},
         {"box_corner_origin", {circle(110, 210, 25)}, false, {100, 200, 140, 230}},
+        // Nearly level edges across a thousand pixels: more cells in a row than FreeType's pool holds.
         {"wider_than_one_word_of_chunks", {{{0.5, 1.5}, {2100.5, 3.25}, {2090.25, 6.75}, {3.5, 5.5}}}, false, {0, 0, 2112, 8}},
         {"edges_on_pixel_boundaries", {{{2, 2}, {18, 2}, {18, 9}, {2, 9}}, {{6, 4}, {6, 7}, {14, 7}, {14, 4}}}, false, {0, 0, 20, 12}},
     };
@@ -142,9 +150,32 @@ FT_Outline outlineOf(const Case& c, std::vector<FT_Vector>& points, std::vector<
     return outline;
 }
 
+// The same shape with each edge cut into `pieces` collinear ones.
+Case densified(Case c, int pieces) {
+    c.name += "_in_many_points";
+    c.reference = c.contours;
+    for (Contour& contour : c.contours) {
+        Contour dense;
+        for (size_t i = 0; i < contour.size(); ++i) {
+            const Point& a = contour[i];
+            const Point& b = contour[(i + 1) % contour.size()];
+            for (int k = 0; k < pieces; ++k) {
+                const double t = static_cast<double>(k) / pieces;
+                dense.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            }
+        }
+        contour = dense;
+    }
+    return c;
+}
+
 TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
     ScanConverter converter; // one converter for every case: its cells must come back clean
+    std::vector<Case> all = cases();
     for (const Case& c : cases()) {
+        all.push_back(densified(c, ScanConverter::shortOutline));
+    }
+    for (const Case& c : all) {
         std::vector<FT_Vector> points;
         std::vector<short> ends;
         std::vector<char> tags;
