@@ -84,7 +84,7 @@ private:
     const uint8_t* _coverage;
 };
 
-constexpr int32_t chunkSize = 8; // a multiple of 8: the conversion packs 8 bytes at a time
+constexpr int32_t chunkSize = 32; // a multiple of 8: the conversion packs 8 bytes at a time
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
 // zeroed. Returns the winding at the chunk's right side.

@@ -6,9 +6,9 @@
 // area to its right, signed by its direction); a running sum along a row then gives each pixel's
 // winding-weighted coverage. Only cells that an edge touched are visited: a row is kept as
 // 32-pixel chunks with a bit for each one an edge wrote into, and between such chunks the coverage
-// is constant, so the sweep hands it over as one run. The work is in proportion to the edges'
-// length in pixels, not to the shape's area. A row reaches the compositor as runs of one coverage
-// and runs of per-pixel coverage (the chunks with edges in them), not pixel by pixel.
+// is constant, so the sweep hands it over as one span. The work is in proportion to the edges'
+// length in pixels, not to the shape's area. A row reaches the compositor as spans of one coverage
+// and spans with a coverage per pixel (where edges are), not pixel by pixel.
 //
 // The coverage is the exact area of each pixel inside the polygon (non-zero: winding clamped to one;
 // even-odd: folded), so it needs no sub-pixel sampling. One converter per thread: it keeps its cells
@@ -60,7 +60,7 @@ public:
 private:
     void renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
     void renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
-    static constexpr int chunkShift = 3; // 8-pixel chunks
+    static constexpr int chunkShift = 5; // 32-pixel chunks
 
     void begin(DeviceBox box);
     // An edge in box-relative pixels; x is cut to the box's columns first.
