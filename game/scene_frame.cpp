@@ -173,9 +173,10 @@ void Scene::_advanceVisible(double seconds) {
 
 void Scene::_drawShadows(kestro::Renderer& renderer) {
     if (shadowPath) {
-        shadowPath->dispose();
+        shadowPath->restartEmpty();
+    } else {
+        shadowPath = kestro::Renderer::makePath(true);
     }
-    shadowPath = kestro::Renderer::makePath(true);
     for (StaticSceneObject* shadow : _shadows) {
         shadow->artboard().addToRenderPath(*shadowPath,
                                            Mat2D::fromTranslate(shadow->position().x, shadow->position().y));

@@ -172,23 +172,42 @@ void appendCommands(const uint8_t* buffer, uint32_t count) {
     render::decodeCommands(buffer, scratchBytes, count, context().pending);
 }
 
-Handle makeRenderPath() {
-    RenderContext& ctx = context();
+namespace {
+
+// A kept path, or null when none is kept.
+std::shared_ptr<render::RenderPath> sparePath(RenderContext& ctx) {
     if (ctx.sparePaths.empty()) {
-        auto path = std::make_shared<render::RenderPath>(std::move(ctx.pending));
-        ctx.pending = render::PathGeometry{};
-        return engineState().paths.add(std::move(path));
+        return nullptr;
     }
     std::shared_ptr<render::RenderPath> path = std::move(ctx.sparePaths.back());
     ctx.sparePaths.pop_back();
-    // The spare's storage becomes the next pending outline, emptied but keeping its capacity.
-    std::swap(path->edit(), ctx.pending);
-    ctx.pending.clear();
+    return path;
+}
+
+} // namespace
+
+Handle makeRenderPath() {
+    RenderContext& ctx = context();
+    std::shared_ptr<render::RenderPath> path = sparePath(ctx);
+    if (path == nullptr) {
+        path = std::make_shared<render::RenderPath>(std::move(ctx.pending));
+        ctx.pending = render::PathGeometry{};
+    } else {
+        // The spare's storage becomes the next pending outline, emptied but keeping its capacity.
+        std::swap(path->edit(), ctx.pending);
+        ctx.pending.clear();
+    }
     return engineState().paths.add(std::move(path));
 }
 
 Handle makeEmptyRenderPath() {
-    return engineState().paths.add(std::make_shared<render::RenderPath>());
+    std::shared_ptr<render::RenderPath> path = sparePath(context());
+    if (path == nullptr) {
+        path = std::make_shared<render::RenderPath>();
+    } else {
+        path->edit().clear();
+    }
+    return engineState().paths.add(std::move(path));
 }
 
 void deleteRenderPath(Handle path) {

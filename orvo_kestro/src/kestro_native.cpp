@@ -206,12 +206,10 @@ void KestroNativeViewRenderObject::_scheduleRepaint() {
     if (_frameCallbackId != -1) {
         return;
     }
-    std::weak_ptr<KestroNativeViewRenderObject*> self = _self;
-    _frameCallbackId = toolkit::scheduleFrameCallback([self](std::chrono::microseconds /*timeStamp*/) {
-        if (auto alive = self.lock()) {
-            (*alive)->_frameCallback();
-        }
-    });
+    // Disposal and destruction cancel the callback, so it never outlives this object; a bare pointer
+    // also keeps the callback small enough to be stored without an allocation every frame.
+    _frameCallbackId = toolkit::scheduleFrameCallback(
+        [this](std::chrono::microseconds /*timeStamp*/) { _frameCallback(); });
 }
 
 void KestroNativeViewRenderObject::_frameCallback() {

@@ -66,6 +66,9 @@ public:
     virtual void close() = 0;
     // Forgets the recorded commands; the native path already built stays as it is.
     virtual void reset() = 0;
+    // Forgets the recorded commands and releases the native path for a new, empty one, as dispose()
+    // and Renderer::makePath(true) would without a new object: for paths rebuilt every frame.
+    virtual void restartEmpty() = 0;
     virtual void dispose() = 0;
 };
 

@@ -86,6 +86,14 @@ void FFIRenderPath::reset() {
     _points.clear();
 }
 
+void FFIRenderPath::restartEmpty() {
+    reset();
+    if (_pointer != 0) {
+        native::deleteRenderPath(_pointer);
+    }
+    _pointer = native::makeEmptyRenderPath();
+}
+
 void FFIRenderPath::dispose() {
     if (_pointer == 0) {
         return;

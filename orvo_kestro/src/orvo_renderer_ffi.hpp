@@ -56,6 +56,7 @@ public:
     void lineTo(double x, double y) override;
     void close() override;
     void reset() override;
+    void restartEmpty() override;
     // Builds the pending commands' path (if any), then releases the native path. Later calls do nothing.
     void dispose() override;
 

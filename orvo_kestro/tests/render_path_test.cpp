@@ -169,6 +169,27 @@ TEST_F(RenderPathTest, StartEmptyMakesAnEmptyNativePathThatTheFirstEncodingRepla
     EXPECT_FALSE(fake().isLive(empty));
 }
 
+TEST_F(RenderPathTest, RestartEmptyDropsPendingCommandsAndSwapsInANewEmptyNativePath) {
+    FFIRenderPath path(true);
+    const uint64_t first = path.pointer();
+    path.moveTo(1, 2); // pending, never encoded
+    fake().clearCalls();
+    path.restartEmpty();
+    EXPECT_THAT(fake().callNames(), ElementsAre("deleteRenderPath", "makeEmptyRenderPath"));
+    EXPECT_FALSE(fake().isLive(first));
+    EXPECT_NE(path.pointer(), 0u);
+    EXPECT_TRUE(path.commands().empty());
+    EXPECT_EQ(path.renderPath(), path.pointer()); // nothing left to encode
+    EXPECT_EQ(fake().liveCount(), 1u);
+
+    // A disposed path starts again too.
+    path.dispose();
+    path.restartEmpty();
+    EXPECT_NE(path.pointer(), 0u);
+    path.dispose();
+    EXPECT_EQ(fake().liveCount(), 0u);
+}
+
 TEST_F(RenderPathTest, DisposeBuildsPendingCommandsThenReleasesOnce) {
     FFIRenderPath path(true);
     const uint64_t empty = path.pointer();

@@ -1,5 +1,6 @@
 #include "toolkit/frame_scheduler.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 namespace toolkit {
@@ -7,7 +8,7 @@ namespace toolkit {
 int64_t FrameScheduler::scheduleFrameCallback(FrameCallback callback) {
     assert(callback && "scheduled an empty frame callback");
     const int64_t id = _nextId++;
-    _pending.emplace(id, std::move(callback));
+    _pending.emplace_back(id, std::move(callback));
     if (_requestFrame) {
         _requestFrame();
     }
@@ -15,27 +16,40 @@ int64_t FrameScheduler::scheduleFrameCallback(FrameCallback callback) {
 }
 
 void FrameScheduler::cancelFrameCallbackWithId(int64_t id) {
-    _pending.erase(id);
-    _due.erase(id);
+    const auto byId = [](const Entry& e, int64_t wanted) { return e.first < wanted; };
+    if (auto it = std::lower_bound(_pending.begin(), _pending.end(), id, byId);
+        it != _pending.end() && it->first == id) {
+        _pending.erase(it);
+    }
+    if (auto it = std::lower_bound(_due.begin() + static_cast<ptrdiff_t>(std::min(_next, _due.size())), _due.end(),
+                                   id, byId);
+        it != _due.end() && it->first == id) {
+        it->second = nullptr; // skipped when its turn comes; the running loop keeps its place
+    }
 }
 
 void FrameScheduler::handleBeginFrame(std::chrono::microseconds timeStamp) {
     assert(!_running && "frames do not nest");
     // Taking the whole set first is what sends callbacks scheduled from inside a callback to the next frame.
     _due.swap(_pending);
+    _next = 0;
     _running = true;
     struct Done {
         FrameScheduler& s;
         ~Done() {
             s._running = false;
             s._due.clear();
+            s._next = 0;
         }
     } done{*this};
-    while (!_due.empty()) {
+    while (_next < _due.size()) {
         // Taken out before the call, so a callback that cancels a later one (or itself) is safe.
-        FrameCallback callback = std::move(_due.begin()->second);
-        _due.erase(_due.begin());
-        callback(timeStamp);
+        FrameCallback callback = std::move(_due[_next].second);
+        _due[_next].second = nullptr;
+        ++_next;
+        if (callback) {
+            callback(timeStamp);
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace toolkit {
 
@@ -29,8 +30,12 @@ public:
 private:
     int64_t _nextId = 1;
     bool _running = false;
-    std::map<int64_t, FrameCallback> _pending; // ordered by id = scheduling order
-    std::map<int64_t, FrameCallback> _due;     // the running frame's callbacks not yet called
+    // Ordered by id, which is scheduling order. Vectors rather than maps: they keep their storage, so
+    // the callback that every frame schedules for the next costs no allocation.
+    using Entry = std::pair<int64_t, FrameCallback>;
+    std::vector<Entry> _pending;
+    std::vector<Entry> _due; // the running frame's callbacks; called ones and cancelled ones are empty
+    size_t _next = 0;        // the next of _due to call
     std::function<void()> _requestFrame;
 };
 

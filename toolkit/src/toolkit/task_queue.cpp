@@ -18,6 +18,13 @@ void TaskQueue::post(Task task) {
 }
 
 size_t TaskQueue::runPending() {
+    {
+        // Most frames find nothing to run; an empty deque still allocates, so none is made then.
+        std::lock_guard lock(_mutex);
+        if (_tasks.empty()) {
+            return 0;
+        }
+    }
     std::deque<Task> batch;
     {
         std::lock_guard lock(_mutex);
