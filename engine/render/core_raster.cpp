@@ -279,21 +279,18 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
                  y1 = FT_Pos{rect.y1} * 64;
     const double cx = 0.5 * static_cast<double>(x0 + x1), cy = 0.5 * static_cast<double>(y0 + y1);
     int winding = 0;
-    int start = 0;
-    for (int c = 0; c < outline.n_contours; ++c) {
-        const int end = outline.contours[c];
-        for (int i = start; i <= end; ++i) {
-            const FT_Vector& a = outline.points[i];
-            const FT_Vector& b = outline.points[i == end ? start : i + 1];
-            if (meets(a, b, x0, y0, x1, y1)) {
-                return false;
-            }
-            if ((a.y <= cy) != (b.y <= cy)) {
-                const double x = a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
-                winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
-            }
+    const bool clear = forEachEdge(outline, [&](const FT_Vector& a, const FT_Vector& b) {
+        if (meets(a, b, x0, y0, x1, y1)) {
+            return false;
         }
-        start = end + 1;
+        if ((a.y <= cy) != (b.y <= cy)) {
+            const double x = a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
+            winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
+        }
+        return true;
+    });
+    if (!clear) {
+        return false;
     }
     return draw.outline.evenOdd ? (winding & 1) != 0 : winding != 0;
 }

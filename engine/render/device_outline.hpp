@@ -41,6 +41,23 @@ struct OutlineRef {
     FT_Outline view(const OutlineArena& arena) const;
 };
 
+// Calls visit(a, b) for every edge a-b of `outline`, each contour closed back to its first point,
+// until a call returns false; false when one did.
+template <typename Visit>
+bool forEachEdge(const FT_Outline& outline, Visit&& visit) {
+    int start = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int end = outline.contours[c];
+        for (int i = start; i <= end; ++i) {
+            if (!visit(outline.points[i], outline.points[i == end ? start : i + 1])) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // Appends `polygons` mapped through `matrix` (null: already in device pixels) to `arena`.
 // Geometry reaching far beyond the width x height target is cut to a box around it first, which
 // changes no pixel of the target and keeps the coordinates in 26.6's range. An outline with more

@@ -1,5 +1,7 @@
 #include "scan_converter.hpp"
 
+#include "device_outline.hpp"
+
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_RENDER_H
@@ -227,16 +229,10 @@ void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink
     }
     begin(box);
     const double ox = box.x0, oy = box.y0;
-    int start = 0;
-    for (int c = 0; c < outline.n_contours; ++c) {
-        const int end = outline.contours[c];
-        for (int i = start; i <= end; ++i) {
-            const FT_Vector& p = outline.points[i];
-            const FT_Vector& q = outline.points[i == end ? start : i + 1];
-            edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
-        }
-        start = end + 1;
-    }
+    forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
+        edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        return true;
+    });
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
     for (int32_t row = 0; row < _height; ++row) {
         sweep(row, evenOdd, sink, user);
