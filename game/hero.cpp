@@ -352,7 +352,13 @@ void Hero::_addShotWord(HeroWeapon weapon, const Mat2D& muzzle) {
     if (scene().characterFile == nullptr) {
         return;
     }
-    std::unique_ptr<kestro::Artboard> artboard = scene().characterFile->artboard("Pew");
+    std::unique_ptr<kestro::Artboard> artboard;
+    if (!_spareShotWords.empty()) {
+        artboard = std::move(_spareShotWords.back());
+        _spareShotWords.pop_back();
+    } else {
+        artboard = scene().characterFile->artboard("Pew");
+    }
     if (!artboard) {
         reportMissingAsset(Scene::characterAsset, "no artboard \"Pew\"");
         return;
@@ -464,11 +470,17 @@ void Hero::drawProjectiles(kestro::Renderer& renderer) {
 }
 
 void Hero::addBatchMachines(std::vector<kestro::StateMachine*>& list) {
-    std::erase_if(_overlayEffects, [](OverlayEffect& effect) {
+    std::erase_if(_overlayEffects, [this](OverlayEffect& effect) {
         if (effect.frames != overlayFrames) {
             return false;
         }
-        effect.dispose();
+        // A new state machine plays the word from its start again, so only the machine goes.
+        effect.stateMachine->dispose();
+        if (_spareShotWords.size() < maxSpareShotWords) {
+            _spareShotWords.push_back(std::move(effect.artboard));
+        } else {
+            effect.artboard->dispose();
+        }
         return true;
     });
     if (!_dead) {
@@ -485,6 +497,10 @@ void Hero::dispose() {
         effect.dispose();
     }
     _overlayEffects.clear();
+    for (auto& artboard : _spareShotWords) {
+        artboard->dispose();
+    }
+    _spareShotWords.clear();
     for (auto& projectile : _projectiles) {
         projectile->dispose();
     }

@@ -36,6 +36,7 @@ public:
     static constexpr double railGunCooldown = 0.44;
     static constexpr double pickupCooldown = 0.3;
     static constexpr int overlayFrames = 11;
+    static constexpr size_t maxSpareShotWords = 16;
 
     // The artboards and machines belong to the level's loaded assets: the hero never releases them.
     Hero(kestro::Artboard& characterArtboard, kestro::Artboard& healthBarArtboard,
@@ -145,6 +146,9 @@ private:
     toolkit::Stopwatch _headStopwatch;
     int _kills = 0;
     std::vector<OverlayEffect> _overlayEffects;
+    // Shot words whose effect has ended, kept for the next shots: a gun fires several times a
+    // second, and a new artboard costs the engine its instance, draw cache and outlines.
+    std::vector<std::unique_ptr<kestro::Artboard>> _spareShotWords;
     // What the current shot's ray test met; kept between shots so that stepping allocates nothing.
     std::vector<SceneObject*> _hits;
     bool _rayStopsAtFirstHit = false;
