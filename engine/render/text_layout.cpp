@@ -256,13 +256,17 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - mask->originY;
     mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
     {
+        // The glyphs' outlines, from the layout's one untransformed font, filled under the key's
+        // transform. Glyphs shown under that transform would make Cairo a font per transform, and an
+        // animated run makes a new transform every frame: Cairo keeps hundreds of such fonts and their
+        // glyph images after their use, churning megabytes that a long session scatters over the heap.
+        const CairoPath outlines(glyphPath(layout));
         const CairoContext cr(cairo_create(mask->surface.get()));
         cairo_translate(cr.get(), -mask->originX, -mask->originY);
         cairo_transform(cr.get(), &m);
-        cairo_set_font_options(cr.get(), _options.get());
-        cairo_set_font_face(cr.get(), layout.face);
-        cairo_set_font_size(cr.get(), layout.size);
-        cairo_show_glyphs(cr.get(), layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+        cairo_append_path(cr.get(), outlines.get());
+        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr.get());
     }
     cairo_surface_flush(mask->surface.get());
     if (layout.masks.size() < masksPerLayout) {
@@ -274,18 +278,23 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     return mask;
 }
 
+cairo_path_t* FontLibrary::glyphPath(const TextLayout& layout) {
+    cairo_t* scratch = _scratch.get();
+    cairo_set_scaled_font(scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
+    cairo_new_path(scratch);
+    cairo_glyph_path(scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    cairo_path_t* path = cairo_copy_path(scratch);
+    cairo_new_path(scratch);
+    return path;
+}
+
 void FontLibrary::outline(const TextLayout& layout, PathGeometry& out) {
     out.clear();
     if (layout.face == nullptr || layout.glyphs.empty()) {
         return;
     }
-    cairo_t* scratch = _scratch.get();
-    cairo_set_scaled_font(scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
-    cairo_new_path(scratch);
-    cairo_glyph_path(scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
-    const CairoPath path(cairo_copy_path(scratch));
+    const CairoPath path(glyphPath(layout));
     appendCairoPath(path.get(), 0, 0, out);
-    cairo_new_path(scratch);
 }
 
 } // namespace orvo::render
