@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 
 // fontconfig 2.14 loses a block while parsing its configuration files (in FcInitLoadConfigAndFonts,
@@ -248,13 +249,33 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
         device.maxY - device.minY > maxMaskSide) {
         return nullptr;
     }
-    auto mask = std::make_shared<GlyphMask>();
+    const int32_t originX = static_cast<int32_t>(std::floor(device.minX)) - 2;
+    const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
+    const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
+    const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
+    // The mask the ring drops next is drawn over again when nothing else holds it and its size fits:
+    // an animated run then makes no allocation per frame.
+    std::shared_ptr<GlyphMask> mask;
+    if (layout.masks.size() == masksPerLayout) {
+        std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
+        if (dropped.use_count() == 1 && cairo_image_surface_get_width(dropped->surface.get()) == width &&
+            cairo_image_surface_get_height(dropped->surface.get()) == height) {
+            mask = dropped;
+            cairo_surface_t* pixels = mask->surface.get();
+            cairo_surface_flush(pixels);
+            std::memset(cairo_image_surface_get_data(pixels), 0,
+                        static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
+                            static_cast<size_t>(height));
+            cairo_surface_mark_dirty(pixels);
+        }
+    }
+    if (mask == nullptr) {
+        mask = std::make_shared<GlyphMask>();
+        mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    }
     mask->key = key;
-    mask->originX = static_cast<int32_t>(std::floor(device.minX)) - 2;
-    mask->originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
-    const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - mask->originX;
-    const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - mask->originY;
-    mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    mask->originX = originX;
+    mask->originY = originY;
     {
         // The glyphs' outlines, from the layout's one untransformed font, filled under the key's
         // transform. Glyphs shown under that transform would make Cairo a font per transform, and an
