@@ -18,7 +18,9 @@ namespace {
 
 // A level allocates tens of megabytes in many small pieces (a thousand zombies, their engine
 // instances); once it is released, hand the free pages back so that an evening of levels keeps the
-// process's footprint flat instead of at the allocator's high-water mark.
+// process's footprint flat instead of at the allocator's high-water mark. Done when the menu is back
+// rather than at the release: the renderer's caches let go of the level's last glyphs and geometry
+// over the menu's first frames, and pages freed after a trim would stay resident.
 void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -177,6 +179,7 @@ void WendoPainter::_fadeInComplete() {
         }
         return;
     }
+    returnFreedMemory();
     GameEvent event;
     event.kind = GameEventKind::menu;
     emitGameEvent(event);
@@ -197,7 +200,6 @@ void WendoPainter::_fadeOutComplete() {
         _levelScene->dispose();
     }
     _levelScene.reset();
-    returnFreedMemory();
     _gameState = WendoGameState::mainMenu;
     _fade = WendoFade::fadeIn;
 }

@@ -79,6 +79,19 @@ Handle addFile(std::shared_ptr<const model::File> file) {
     return engineState().files.add(std::move(file));
 }
 
+namespace {
+const char* refusedFileReason = nullptr;
+} // namespace
+
+void reportRefusedFile(const char* reason) {
+    assert(reason != nullptr);
+    refusedFileReason = reason;
+}
+
+const char* lastRefusedFileReason() {
+    return refusedFileReason;
+}
+
 void reportBadHandle(const char* function, Handle handle, const char* reason) {
     static std::set<std::pair<std::string, Handle>>* reported =
         new std::set<std::pair<std::string, Handle>>();

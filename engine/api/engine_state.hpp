@@ -75,6 +75,12 @@ struct LiveCounts {
 
 LiveCounts liveCounts();
 
+// Every refused file goes through here (break here to catch them). It prints nothing: the caller of
+// "loadOrvoFile" gets 0 and alone knows which file the bytes came from, so it names the file and the
+// reason on its own one line. `reason` is a static string; the latest one stays readable.
+void reportRefusedFile(const char* reason);
+const char* lastRefusedFileReason(); // nullptr until a file was refused
+
 // Publishes a model under a new file handle, as "loadOrvoFile" does after reading: for tests and
 // tools that build models in code.
 Handle addFile(std::shared_ptr<const model::File> file);

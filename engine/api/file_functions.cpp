@@ -8,7 +8,6 @@
 #include "orvo_api.hpp"
 #include "runtime/animation_instance.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -28,13 +27,13 @@ Handle makeArtboard(Handle file, uint32_t index, const char* function) {
 
 Handle loadOrvoFile(const uint8_t* bytes, uint64_t length) {
     if (bytes == nullptr || length == 0 || length > std::numeric_limits<size_t>::max()) {
-        std::fprintf(stderr, "orvo: loadOrvoFile: no bytes\n");
+        reportRefusedFile("no bytes");
         return 0;
     }
     format::LoadError error = format::LoadError::none;
     std::shared_ptr<const model::File> file = format::readFile(bytes, static_cast<size_t>(length), &error);
     if (file == nullptr) {
-        std::fprintf(stderr, "orvo: loadOrvoFile: %s\n", format::describe(error));
+        reportRefusedFile(format::describe(error));
         return 0;
     }
     return addFile(std::move(file));

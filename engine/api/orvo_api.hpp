@@ -8,6 +8,8 @@
 // Text arguments are zero-terminated UTF-8 owned by the caller. The declarations come from the one
 // list in orvo_named_functions.hpp; what the functions promise:
 //
+// - loadOrvoFile: 0 for bytes it refuses, and no line on stderr: only the caller knows which file the
+//   bytes came from, so the caller reports it (the reason goes through reportRefusedFile).
 // - appendCommands: `count` commands packed in `buffer` (at most 1024 bytes are read).
 // - updatePaint: `dirty` lists the fields packed in `buffer`; `reserved` is always 0.
 // - orvoFileArtboardNamed/Default and orvoArtboardStateMachineDefault give a new, independent

@@ -21,7 +21,6 @@
 #include "texture_registry.hpp"
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,15 +44,6 @@ struct RenderContext {
     std::vector<std::shared_ptr<render::RenderPath>> sparePaths;
     static constexpr size_t maxSparePaths = 64;
     render::ArtboardPainter painter{render::FontLibrary::shared()};
-
-    // Draw caches per artboard instance. The weak pointer tells a live instance from a new one that
-    // happens to reuse a released one's address.
-    struct CacheEntry {
-        std::weak_ptr<runtime::ArtboardInstance> owner;
-        std::unique_ptr<render::ArtboardDrawCache> cache;
-    };
-    std::unordered_map<const runtime::ArtboardInstance*, CacheEntry> caches;
-    size_t pruneAt = 64;
 };
 
 RenderContext& context() {
@@ -62,24 +52,14 @@ RenderContext& context() {
     return *shared;
 }
 
-render::ArtboardDrawCache& cacheFor(const std::shared_ptr<runtime::ArtboardInstance>& artboard) {
-    RenderContext& ctx = context();
-    RenderContext::CacheEntry& entry = ctx.caches[artboard.get()];
-    if (entry.cache == nullptr || entry.owner.lock() != artboard) {
-        entry.owner = artboard;
-        entry.cache = std::make_unique<render::ArtboardDrawCache>();
+// An instance's draw cache lives in the instance, so it goes when the instance goes: a level's
+// thousands of released instances leave no outlines, layouts or masks behind.
+render::ArtboardDrawCache& cacheFor(runtime::ArtboardInstance& artboard) {
+    std::shared_ptr<void>& data = artboard.rendererData();
+    if (data == nullptr) {
+        data = std::make_shared<render::ArtboardDrawCache>();
     }
-    return *entry.cache;
-}
-
-// Drops the caches of released instances once their number has doubled since the last sweep.
-void pruneCaches() {
-    RenderContext& ctx = context();
-    if (ctx.caches.size() < ctx.pruneAt) {
-        return;
-    }
-    std::erase_if(ctx.caches, [](const auto& item) { return item.second.owner.expired(); });
-    ctx.pruneAt = std::max<size_t>(64, ctx.caches.size() * 2);
+    return *static_cast<render::ArtboardDrawCache*>(data.get());
 }
 
 // The renderer a drawing call names, or null (reported) for any other handle.
@@ -95,7 +75,7 @@ cairo_matrix_t matrix(float xx, float xy, float yx, float yy, float tx, float ty
 
 void drawArtboard(render::Renderer& renderer, const std::shared_ptr<runtime::ArtboardInstance>& artboard) {
     const frame_stages::Scope stage(frame_stages::Stage::recording);
-    context().painter.draw(renderer, *artboard, cacheFor(artboard));
+    context().painter.draw(renderer, *artboard, cacheFor(*artboard));
 }
 
 } // namespace
@@ -133,7 +113,6 @@ void flush() {
     }
     const frame_stages::Scope stage(frame_stages::Stage::handover);
     ctx.renderer->beginFrame(nullptr, false, 0);
-    pruneCaches();
     textures::registry().notifyFrameReady(id);
 }
 
@@ -245,7 +224,7 @@ void artboardAddToRenderPath(Handle artboard, Handle path, float xx, float xy, f
         return;
     }
     const frame_stages::Scope stage(frame_stages::Stage::recording);
-    context().painter.addToPath(*instance, cacheFor(instance), matrix(xx, xy, yx, yy, tx, ty),
+    context().painter.addToPath(*instance, cacheFor(*instance), matrix(xx, xy, yx, yy, tx, ty),
                                 renderPath->edit());
 }
 

@@ -46,4 +46,12 @@ void DisplayList::reset() {
     _patterns.clear();
 }
 
+void DisplayList::release() {
+    reset();
+    std::vector<DrawCommand>().swap(_draws);
+    std::vector<ClipEntry>().swap(_clips);
+    std::vector<std::shared_ptr<const void>>().swap(_retained);
+    std::vector<CairoPattern>().swap(_patterns);
+}
+
 } // namespace orvo::render

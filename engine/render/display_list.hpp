@@ -81,6 +81,10 @@ public:
 
     // Empties the list and drops what it kept alive; the storage is kept for the next frame.
     void reset();
+    // Empties the list and gives its storage back.
+    void release();
+    // Commands the storage has room for without growing.
+    size_t drawCapacity() const { return _draws.capacity(); }
 
     void setClear(uint32_t argb) {
         _hasClear = true;

@@ -231,6 +231,38 @@ BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads -
 
 BandRasterizer::~BandRasterizer() = default;
 
+size_t BandRasterizer::scratchBytesUsed() const {
+    size_t bytes = _draws.size() * sizeof(CoreDraw);
+    for (const GeometryWorkspace& workspace : _workspaces) {
+        bytes += workspace.arena.points.size() * sizeof(FT_Vector);
+    }
+    return bytes;
+}
+
+size_t BandRasterizer::scratchBytesHeld() const {
+    size_t bytes = _draws.capacity() * sizeof(CoreDraw);
+    for (const GeometryWorkspace& workspace : _workspaces) {
+        bytes += workspace.arena.points.capacity() * sizeof(FT_Vector);
+    }
+    return bytes;
+}
+
+void BandRasterizer::releaseScratch() {
+    std::vector<CoreDraw>().swap(_draws);
+    for (GeometryWorkspace& workspace : _workspaces) {
+        workspace = GeometryWorkspace{};
+    }
+    // The bands' executors and the cores keep scratch of their own; the next frame makes new ones.
+    for (Band& band : _bands) {
+        band.executor.reset();
+        band.cr.reset();
+        band.surface.reset();
+    }
+    for (std::unique_ptr<CoreRaster>& core : _cores) {
+        core.reset();
+    }
+}
+
 // Splits the rows so that each band gets about the same estimated cost. The per-bucket cost is
 // accumulated with a difference array: O(1) per command.
 void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {

@@ -135,9 +135,37 @@ void Renderer::endFrame() {
         } else {
             cairo_surface_flush(_directSurface.get());
         }
+        releaseIdleStorage();
     }
     _list.reset();
     _stack.clear();
+}
+
+// The list and the rasterizer's scratch grow to the heaviest frame and keep that size, so that a
+// steady frame allocates nothing. Once a second of frames at 60 Hz has used under a quarter of what
+// they hold (a level left for the menu), they give it back: their memory follows the recent frames,
+// not the heaviest frame of the run.
+void Renderer::releaseIdleStorage() {
+    constexpr unsigned idleFramesBeforeRelease = 60;
+    constexpr size_t bytesKeptAnyway = size_t{256} << 10;
+    size_t used = _list.draws().size() * sizeof(DrawCommand);
+    size_t held = _list.drawCapacity() * sizeof(DrawCommand);
+    if (_rasterizer != nullptr) {
+        used += _rasterizer->scratchBytesUsed();
+        held += _rasterizer->scratchBytesHeld();
+    }
+    if (held <= bytesKeptAnyway || used * 4 > held) {
+        _idleFrames = 0;
+        return;
+    }
+    if (++_idleFrames < idleFramesBeforeRelease) {
+        return;
+    }
+    _idleFrames = 0;
+    _list.release();
+    if (_rasterizer != nullptr) {
+        _rasterizer->releaseScratch();
+    }
 }
 
 void Renderer::save() {

@@ -99,6 +99,7 @@ private:
     // Fills `command`'s matrix, box and clip; false when it would draw nothing.
     bool place(DrawCommand& command, const Bounds& bounds, double margin, const cairo_matrix_t* local);
     void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
+    void releaseIdleStorage();
 
     RendererOptions _options;
     const cairo_font_options_t* _fontOptions;
@@ -108,6 +109,8 @@ private:
     std::vector<State> _stack;
     DisplayList _list;
     std::unique_ptr<BandRasterizer> _rasterizer;
+    // Frames in a row that drew under a quarter of the commands the list has room for.
+    unsigned _idleFrames = 0;
     // Direct mode: one context over the whole target, kept while the target stays the same.
     CairoSurface _directSurface;
     CairoContext _directCr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 
 // fontconfig 2.14 loses a block while parsing its configuration files (in FcInitLoadConfigAndFonts,
@@ -248,21 +249,45 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
         device.maxY - device.minY > maxMaskSide) {
         return nullptr;
     }
-    auto mask = std::make_shared<GlyphMask>();
+    const int32_t originX = static_cast<int32_t>(std::floor(device.minX)) - 2;
+    const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
+    const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
+    const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
+    // The mask the ring drops next is drawn over again when nothing else holds it and its size fits:
+    // an animated run then makes no allocation per frame.
+    std::shared_ptr<GlyphMask> mask;
+    if (layout.masks.size() == masksPerLayout) {
+        std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
+        if (dropped.use_count() == 1 && cairo_image_surface_get_width(dropped->surface.get()) == width &&
+            cairo_image_surface_get_height(dropped->surface.get()) == height) {
+            mask = dropped;
+            cairo_surface_t* pixels = mask->surface.get();
+            cairo_surface_flush(pixels);
+            std::memset(cairo_image_surface_get_data(pixels), 0,
+                        static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
+                            static_cast<size_t>(height));
+            cairo_surface_mark_dirty(pixels);
+        }
+    }
+    if (mask == nullptr) {
+        mask = std::make_shared<GlyphMask>();
+        mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    }
     mask->key = key;
-    mask->originX = static_cast<int32_t>(std::floor(device.minX)) - 2;
-    mask->originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
-    const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - mask->originX;
-    const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - mask->originY;
-    mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    mask->originX = originX;
+    mask->originY = originY;
     {
+        // The glyphs' outlines, from the layout's one untransformed font, filled under the key's
+        // transform. Glyphs shown under that transform would make Cairo a font per transform, and an
+        // animated run makes a new transform every frame: Cairo keeps hundreds of such fonts and their
+        // glyph images after their use, churning megabytes that a long session scatters over the heap.
+        const CairoPath outlines(glyphPath(layout));
         const CairoContext cr(cairo_create(mask->surface.get()));
         cairo_translate(cr.get(), -mask->originX, -mask->originY);
         cairo_transform(cr.get(), &m);
-        cairo_set_font_options(cr.get(), _options.get());
-        cairo_set_font_face(cr.get(), layout.face);
-        cairo_set_font_size(cr.get(), layout.size);
-        cairo_show_glyphs(cr.get(), layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+        cairo_append_path(cr.get(), outlines.get());
+        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr.get());
     }
     cairo_surface_flush(mask->surface.get());
     if (layout.masks.size() < masksPerLayout) {
@@ -274,18 +299,23 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     return mask;
 }
 
+cairo_path_t* FontLibrary::glyphPath(const TextLayout& layout) {
+    cairo_t* scratch = _scratch.get();
+    cairo_set_scaled_font(scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
+    cairo_new_path(scratch);
+    cairo_glyph_path(scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
+    cairo_path_t* path = cairo_copy_path(scratch);
+    cairo_new_path(scratch);
+    return path;
+}
+
 void FontLibrary::outline(const TextLayout& layout, PathGeometry& out) {
     out.clear();
     if (layout.face == nullptr || layout.glyphs.empty()) {
         return;
     }
-    cairo_t* scratch = _scratch.get();
-    cairo_set_scaled_font(scratch, scaledFont(layout.face, static_cast<float>(layout.size)));
-    cairo_new_path(scratch);
-    cairo_glyph_path(scratch, layout.glyphs.data(), static_cast<int>(layout.glyphs.size()));
-    const CairoPath path(cairo_copy_path(scratch));
+    const CairoPath path(glyphPath(layout));
     appendCairoPath(path.get(), 0, 0, out);
-    cairo_new_path(scratch);
 }
 
 } // namespace orvo::render

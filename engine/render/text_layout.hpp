@@ -1,10 +1,11 @@
 #pragma once
 
 // Text runs are laid out once (glyph ids and positions in the node's local space) and rendered
-// from that layout into an alpha mask per device transform (GlyphMask), which frames composite;
-// glyphs drawn through Cairo's glyph cache are about ten times faster than filled glyph outlines,
-// and a cached mask is faster still and takes no lock shared by the raster threads. Outlines are
-// made only for runs with an outline stroke.
+// from that layout into an alpha mask per device transform (GlyphMask), which frames composite: a
+// cached mask takes no lock shared by the raster threads. A mask is the run's glyph outlines filled
+// under the transform, so that an animated run (a new transform every frame) leaves no font or glyph
+// images behind in Cairo's caches. Runs too large for a mask are drawn glyph by glyph. Outlines as
+// paths are made only for runs with an outline stroke.
 //
 // Faces come from fontconfig through FreeType: the run's family first, then the comic face
 // "Comic Neue", then the system's sans face. The weight is CSS-style (700 bold). Outlines are
@@ -113,6 +114,8 @@ private:
 
     const Face& face(const std::string& family, uint16_t weight);
     cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, float size);
+    // The layout's glyph outlines in its local units, owned by the caller (layout with a face only).
+    cairo_path_t* glyphPath(const TextLayout& layout);
 
     std::map<std::pair<std::string, uint16_t>, Face> _faces;
     std::map<std::pair<cairo_font_face_t*, float>, CairoScaledFont> _scaled;

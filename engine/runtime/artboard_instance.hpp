@@ -92,6 +92,11 @@ public:
     // overrides of nodes whose transform an animation wrote, and recomputes world transforms.
     void commitPose();
 
+    // ---- renderer's data ---------------------------------------------------------------------
+    // What the renderer keeps for this instance (its draw cache), opaque here. It is released with
+    // the instance, so nothing the renderer made for an instance outlives it.
+    std::shared_ptr<void>& rendererData() { return _rendererData; }
+
 private:
     void writeSlot(uint32_t slot);
     void updateWorld();
@@ -104,6 +109,7 @@ private:
     float _height;
     bool _frameOrigin = true;
     Mat2D _renderTransform;
+    std::shared_ptr<void> _rendererData;
 };
 
 } // namespace orvo::runtime

@@ -1,8 +1,8 @@
 // End to end: every packed asset broken in every way a download, a disk or a modder can break it. The
 // packed files are copied into a scratch folder per case, one file is broken, and wendo-headless runs
 // the game from there with a press on the title screen. A broken level file gives one line on stderr
-// naming it, a load-failed event and the menu again; a broken menu file ends the run with status 1.
-// Nothing stays alive in the engine either way.
+// naming it (and nothing else there), a load-failed event and the menu again; a broken menu file ends the run
+// with status 1. Nothing stays alive in the engine either way.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -222,17 +222,9 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
 
     const GameRun run = runGame(base);
     const std::string prefix = "assets/" + c.asset + ": ";
-    std::vector<std::string> named;
-    for (const std::string& line : run.errors) {
-        // The engine adds its own reason for bytes it refuses, under its own prefix.
-        if (line.rfind("orvo: loadOrvoFile: ", 0) == 0) {
-            continue;
-        }
-        named.push_back(line);
-    }
-    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(run.errors);
-    EXPECT_EQ(named.front().rfind(prefix, 0), 0u) << named.front();
-    EXPECT_NE(named.front().find(c.expected), std::string::npos) << named.front();
+    ASSERT_EQ(run.errors.size(), 1u) << ::testing::PrintToString(run.errors);
+    EXPECT_EQ(run.errors.front().rfind(prefix, 0), 0u) << run.errors.front();
+    EXPECT_NE(run.errors.front().find(c.expected), std::string::npos) << run.errors.front();
     EXPECT_EQ(run.live, nothingLive);
 
     if (c.asset == "intro.orvo") {

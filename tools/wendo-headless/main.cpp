@@ -501,7 +501,8 @@ int run(const Options& options) {
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
-            if (last.drew && last.virtualSeconds >= options.statsFrom - 1e-9) {
+            // Kept only when asked for: a soak run must not grow by a record per frame.
+            if (options.stats && last.drew && last.virtualSeconds >= options.statsFrom - 1e-9) {
                 costs.push_back(FrameCost{last.wallSeconds * 1000.0, cpuMs});
             }
             shots.afterFrame(app, frame);

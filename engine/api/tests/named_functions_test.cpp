@@ -1,6 +1,7 @@
 #include "api/engine_state.hpp"
 #include "api/orvo_api.hpp"
 #include "api_test_models.hpp"
+#include "format/load_error.hpp"
 #include "format/orvo_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -136,16 +137,19 @@ TEST(NamedFunctions, BatchAdvanceSkipsBadHandlesAndAdvancesTheRest) {
     EXPECT_EQ(m[4], 0); // entered "walk" in this advance
 }
 
-TEST(NamedFunctions, LoadOrvoFileRefusesBadBytesWithAReason) {
+TEST(NamedFunctions, LoadOrvoFileRefusesBadBytesQuietlyWithAReason) {
     const LiveCounts before = liveCounts();
     ::testing::internal::CaptureStderr();
     const uint8_t junk[] = {'n', 'o', 't', ' ', 'o', 'r', 'v', 'o'};
     EXPECT_EQ(loadOrvoFile(junk, sizeof junk), 0u);
+    ASSERT_NE(lastRefusedFileReason(), nullptr);
+    EXPECT_STREQ(lastRefusedFileReason(), format::describe(format::LoadError::badMagic));
     EXPECT_EQ(loadOrvoFile(nullptr, 10), 0u);
+    EXPECT_STREQ(lastRefusedFileReason(), "no bytes");
     EXPECT_EQ(loadOrvoFile(junk, 0), 0u);
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.rfind("orvo: loadOrvoFile: ", 0), 0u) << log;
-    EXPECT_NE(log.find("orvo: loadOrvoFile: no bytes\n"), std::string::npos) << log;
+    EXPECT_STREQ(lastRefusedFileReason(), "no bytes");
+    // The caller names the file on its own line; a second line from the engine would only repeat it.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(liveCounts().files, before.files);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orvo::api {
@@ -198,9 +199,13 @@ TEST(RenderFunctions, ArtboardsDrawAndGatherIntoPaths) {
     EXPECT_EQ(texture.pixel(75, 75), 0xFF808080u);
     EXPECT_EQ(texture.pixel(85, 85), 0xFFFFFFFFu);
 
+    // The outlines drawn for the instance go with it: a level's released instances keep nothing.
+    const std::weak_ptr<void> drawCache = engineState().artboards.share(instance, "test")->rendererData();
+    EXPECT_FALSE(drawCache.expired());
     deleteRenderPath(shadow);
     deleteRenderPaint(multiply);
     deleteArtboardInstance(instance);
+    EXPECT_TRUE(drawCache.expired());
     deleteOrvoFile(file);
 }
 

@@ -319,5 +319,36 @@ TEST(BandedRaster, SkipsOnlyWhatOpaqueRectanglesHideWhole) {
     EXPECT_LE(worst, 2);
 }
 
+// The scratch a heavy frame grew stays while frames keep needing it, and goes after a second of light
+// frames (a level left for the menu), so a long session's memory follows its recent frames.
+TEST(BandedRaster, GivesBackTheScratchOfAHeavyFrameAfterASecondOfLightOnes) {
+    RendererOptions options;
+    options.threads = 2;
+    Renderer renderer(options);
+    TestCanvas canvas(64, 64);
+    auto frame = [&](int rectangles) {
+        renderer.beginFrame(canvas.target(), true, 0);
+        for (int i = 0; i < rectangles; ++i) {
+            renderer.drawPath(rectangle(i % 60, (i / 60) % 60, 3, 3),
+                              fill(0xFF000000u | static_cast<uint32_t>(i)));
+        }
+        renderer.endFrame();
+    };
+    const BandRasterizer* rasterizer = renderer.rasterizer();
+    for (int i = 0; i < 70; ++i) {
+        frame(3000);
+    }
+    const size_t heavy = rasterizer->scratchBytesHeld();
+    ASSERT_GT(heavy, size_t{256} << 10);
+    for (int i = 0; i < 59; ++i) {
+        frame(10);
+    }
+    EXPECT_EQ(rasterizer->scratchBytesHeld(), heavy);
+    frame(10);
+    EXPECT_LT(rasterizer->scratchBytesHeld(), heavy / 4);
+    frame(10);
+    EXPECT_EQ(canvas.pixel(0, 1), 0xFF000000u); // and drawing still works
+}
+
 } // namespace
 } // namespace orvo::render
