@@ -347,6 +347,7 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
+    draw.stroke = paint.stroke;
     draw.covers = replacedPixels(draw, command.box);
 }
 
@@ -408,7 +409,7 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
                          : clipped              ? &clippedRuns
                          : solidOver            ? &solidRuns
                                                 : &plainRuns;
-    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target);
+    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.stroke);
 }
 
 void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {

@@ -48,6 +48,7 @@ struct GeometryWorkspace {
 struct CoreDraw {
     enum class Clip : uint8_t { none, rect, mask };
     bool core = false; // false: Cairo draws this command
+    bool stroke = false; // the outline is a stroke's
     Clip clipKind = Clip::none;
     RectClip clip; // for Clip::rect
     OutlineRef outline;

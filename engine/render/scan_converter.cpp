@@ -211,12 +211,12 @@ void ScanConverter::renderShort(const FT_Outline& outline, DeviceBox box, RunSin
     }
 }
 
-void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
-    if (outline.n_points < shortOutline) {
+    if (outline.n_points < (stroke ? shortStroke : shortOutline)) {
         renderShort(outline, box, sink, user);
     } else {
         renderLong(outline, box, sink, user);

@@ -48,14 +48,16 @@ using RunSink = void (*)(int y, const RowRuns& runs, void* user);
 
 class ScanConverter {
 public:
-    // Outlines with fewer points than this go to FreeType.
+    // Outlines with fewer points than this go to FreeType; a stroke's (thin: the accumulation sweeps
+    // whole chunks along it) with fewer than shortStroke.
     static constexpr int shortOutline = 64;
+    static constexpr int shortStroke = 256;
 
     ScanConverter();
 
     // Calls `sink` with the coverage of `outline` (26.6 device points, every one on the outline,
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
-    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
+    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke = false);
 
 private:
     void renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
