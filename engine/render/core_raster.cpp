@@ -86,8 +86,8 @@ void prefetchAhead(const SpanTarget& t, int y, const RowRuns& runs) {
 }
 
 // Composites pixels [x0, x1) of span i with its coverage scaled by `weight` (0..1).
-void compositeRun(const SpanTarget& t, uint32_t* row, int y, const RowRuns& runs, int i, int32_t x0, int32_t x1,
-                  double weight) {
+void compositeRun(const SpanTarget& t, uint32_t* row, int y, const RowRuns& runs, int i, int32_t x0,
+                  int32_t x1, double weight) {
     const auto coverage = static_cast<uint32_t>(runs.spans[i].coverage * weight + 0.5);
     if (x0 >= x1 || coverage == 0) {
         return;
@@ -244,7 +244,8 @@ bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos 
     // The boxes overlap: the segment misses the rectangle only if all four corners lie strictly on
     // one side of its line.
     const auto side = [&](FT_Pos x, FT_Pos y) {
-        const int64_t cross = static_cast<int64_t>(b.x - a.x) * (y - a.y) - static_cast<int64_t>(b.y - a.y) * (x - a.x);
+        const int64_t cross =
+            static_cast<int64_t>(b.x - a.x) * (y - a.y) - static_cast<int64_t>(b.y - a.y) * (x - a.x);
         return (cross > 0) - (cross < 0);
     };
     const int s = side(x0, y0);
@@ -257,7 +258,8 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
     const auto contains = [&rect](const DeviceBox& box) {
         return box.x0 <= rect.x0 && box.y0 <= rect.y0 && box.x1 >= rect.x1 && box.y1 >= rect.y1;
     };
-    if (rect.empty() || !contains(draw.outline.box) || draw.clipKind == CoreDraw::Clip::mask || !replaces(draw)) {
+    if (rect.empty() || !contains(draw.outline.box) || draw.clipKind == CoreDraw::Clip::mask ||
+        !replaces(draw)) {
         return false;
     }
     if (draw.clipKind == CoreDraw::Clip::rect) {
@@ -284,7 +286,8 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
             return false;
         }
         if ((a.y <= cy) != (b.y <= cy)) {
-            const double x = a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
+            const double x =
+                a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
             winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
         }
         return true;

@@ -47,7 +47,7 @@ struct GeometryWorkspace {
 // A path command made ready for the core, once per frame, for every band to draw.
 struct CoreDraw {
     enum class Clip : uint8_t { none, rect, mask };
-    bool core = false; // false: Cairo draws this command
+    bool core = false;   // false: Cairo draws this command
     bool stroke = false; // the outline is a stroke's
     Clip clipKind = Clip::none;
     RectClip clip; // for Clip::rect

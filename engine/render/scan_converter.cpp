@@ -38,7 +38,8 @@ uint8_t coverageByte(float winding, bool evenOdd) {
 // of mixed coverage (one span with a mask over them).
 class RunBuilder {
 public:
-    RunBuilder(std::vector<FT_Span>& spans, std::vector<const uint8_t*>& masks, int32_t x0, const uint8_t* coverage)
+    RunBuilder(std::vector<FT_Span>& spans, std::vector<const uint8_t*>& masks, int32_t x0,
+               const uint8_t* coverage)
         : _spans(spans), _masks(masks), _x0(x0), _coverage(coverage) {
         _spans.clear();
         _masks.clear();
@@ -76,7 +77,8 @@ private:
         return true;
     }
     void add(int32_t x, int32_t end, const uint8_t* mask, uint8_t coverage) {
-        _spans.push_back(FT_Span{static_cast<short>(_x0 + x), static_cast<unsigned short>(end - x), coverage});
+        _spans.push_back(
+            FT_Span{static_cast<short>(_x0 + x), static_cast<unsigned short>(end - x), coverage});
         _masks.push_back(mask);
     }
 
@@ -119,8 +121,8 @@ void nonZeroBytes(const float* sums, uint8_t* out) {
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
     const auto bytes = [&](int32_t i) {
-        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, _mm_loadu_ps(sums + i)), one), full),
-                                    half);
+        const __m128 v =
+            _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, _mm_loadu_ps(sums + i)), one), full), half);
         return _mm_cvttps_epi32(v);
     };
     for (int32_t i = 0; i < chunkSize; i += 8) {

@@ -75,15 +75,16 @@ private:
 
     DeviceBox _box;
     int32_t _width = 0, _height = 0, _stride = 0, _words = 0;
-    std::vector<float> _cells;     // _height rows of _stride: coverage deltas
-    std::vector<uint64_t> _dirty;  // _height rows of _words: chunks with any delta
+    std::vector<float> _cells;      // _height rows of _stride: coverage deltas
+    std::vector<uint64_t> _dirty;   // _height rows of _words: chunks with any delta
     std::vector<uint8_t> _coverage; // a row's per-pixel coverage, for the mask runs
     std::vector<FT_Span> _spans;
     std::vector<const uint8_t*> _masks;
     struct LibraryDone {
         void operator()(FT_Library library) const { FT_Done_FreeType(library); }
     };
-    std::unique_ptr<FT_LibraryRec_, LibraryDone> _library; // FreeType's objects are not shared between threads
+    std::unique_ptr<FT_LibraryRec_, LibraryDone>
+        _library; // FreeType's objects are not shared between threads
 };
 
 } // namespace orvo::render

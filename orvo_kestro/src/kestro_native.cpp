@@ -208,8 +208,8 @@ void KestroNativeViewRenderObject::_scheduleRepaint() {
     }
     // Disposal and destruction cancel the callback, so it never outlives this object; a bare pointer
     // also keeps the callback small enough to be stored without an allocation every frame.
-    _frameCallbackId = toolkit::scheduleFrameCallback(
-        [this](std::chrono::microseconds /*timeStamp*/) { _frameCallback(); });
+    _frameCallbackId =
+        toolkit::scheduleFrameCallback([this](std::chrono::microseconds /*timeStamp*/) { _frameCallback(); });
 }
 
 void KestroNativeViewRenderObject::_frameCallback() {

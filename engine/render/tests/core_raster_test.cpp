@@ -320,30 +320,32 @@ std::vector<Scene> scenes() {
                        r.restore();
                        r.restore();
                    }});
-    out.push_back({"covering_fills", 0.2, 64, 6, [](Renderer& r) {
-                       // An opaque gradient that encloses the upper bands whole, under the clip of its
-                       // artboard, hides the backdrop there; a notch in its bottom edge must still
-                       // show the backdrop in the band it dips into, as must a translucent cover.
-                       static Pattern opaque(cairo_pattern_create_linear(0, 0, 200, 0));
-                       static bool made = false;
-                       if (!made) {
-                           cairo_pattern_add_color_stop_rgba(opaque.get(), 0, 0.3, 0.25, 0.4, 1);
-                           cairo_pattern_add_color_stop_rgba(opaque.get(), 1, 0.4, 0.3, 0.5, 1);
-                           cairo_pattern_set_extend(opaque.get(), CAIRO_EXTEND_PAD);
-                           made = true;
-                       }
-                       backdrop(r);
-                       r.save();
-                       r.clip(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}));
-                       PaintSnapshot paint;
-                       paint.pattern = opaque.get();
-                       r.draw(polygon({{-20, -10}, {220, -12}, {230, 160}, {120, 161}, {100, 140.5}, {80, 160},
-                                       {-30, 158}}),
-                              paint);
-                       r.draw(ellipse(100, 40, 30, 20), solid(0xFFE0C040));
-                       r.draw(polygon({{-5, 70}, {205, 70}, {205, 100}, {-5, 100}}), solid(0x80102030));
-                       r.restore();
-                   }});
+    out.push_back(
+        {"covering_fills", 0.2, 64, 6, [](Renderer& r) {
+             // An opaque gradient that encloses the upper bands whole, under the clip of its
+             // artboard, hides the backdrop there; a notch in its bottom edge must still
+             // show the backdrop in the band it dips into, as must a translucent cover.
+             static Pattern opaque(cairo_pattern_create_linear(0, 0, 200, 0));
+             static bool made = false;
+             if (!made) {
+                 cairo_pattern_add_color_stop_rgba(opaque.get(), 0, 0.3, 0.25, 0.4, 1);
+                 cairo_pattern_add_color_stop_rgba(opaque.get(), 1, 0.4, 0.3, 0.5, 1);
+                 cairo_pattern_set_extend(opaque.get(), CAIRO_EXTEND_PAD);
+                 made = true;
+             }
+             backdrop(r);
+             r.save();
+             r.clip(polygon({{0, 0}, {200, 0}, {200, 150}, {0, 150}}));
+             PaintSnapshot paint;
+             paint.pattern = opaque.get();
+             r.draw(
+                 polygon(
+                     {{-20, -10}, {220, -12}, {230, 160}, {120, 161}, {100, 140.5}, {80, 160}, {-30, 158}}),
+                 paint);
+             r.draw(ellipse(100, 40, 30, 20), solid(0xFFE0C040));
+             r.draw(polygon({{-5, 70}, {205, 70}, {205, 100}, {-5, 100}}), solid(0x80102030));
+             r.restore();
+         }});
     out.push_back({"text_masks", 0.02, 2, 0, [](Renderer& r) {
                        // Text drawn through masks: the core composites them as Cairo does.
                        static const std::shared_ptr<TextLayout> text = [] {

@@ -30,7 +30,8 @@ struct Case {
     bool evenOdd;
     DeviceBox box;
     int crossings = 0; // pixels where edges cross, exempt from the budget
-    std::vector<Contour> reference = {}; // the same shape in fewer points, for the slow count; empty: contours
+    std::vector<Contour> reference =
+        {}; // the same shape in fewer points, for the slow count; empty: contours
 };
 
 // Coverage per pixel of the box, as the sink receives it, and what was wrong with the runs.
@@ -61,7 +62,8 @@ void collect(int y, const RowRuns& runs, void* user) {
         r.rowEnd = next;
         for (int32_t k = 0; k < span.len; ++k) {
             const int value = mask != nullptr ? mask[k] * span.coverage / 255 : span.coverage;
-            r.coverage[static_cast<size_t>((y - r.box.y0) * (r.box.x1 - r.box.x0) + span.x - r.box.x0 + k)] = value;
+            r.coverage[static_cast<size_t>((y - r.box.y0) * (r.box.x1 - r.box.x0) + span.x - r.box.x0 + k)] =
+                value;
         }
     }
 }
@@ -123,16 +125,29 @@ std::vector<Case> cases() {
         {"sub_pixel_sliver", {{{5.2, 5.1}, {5.4, 5.1}, {5.4, 5.3}}}, false, {0, 0, 12, 12}},
         {"thin_near_horizontal", {{{1, 10}, {90, 11.5}, {90, 12.1}, {1, 10.6}}}, false, {0, 0, 96, 20}},
         // Edges left of the box still wind the pixels to their right; edges right of it do nothing.
-        {"crossing_every_side", {{{-30.5, -8.2}, {70.4, 3.3}, {55.1, 45.6}, {-12.7, 38.9}}}, false, {10, 5, 50, 35}},
-        {"far_outside", {{{-5000, -4000}, {6000, -3500}, {5500, 7000}, {-4500, 6500}}}, false, {100, 200, 160, 240}},
+        {"crossing_every_side",
+         {{{-30.5, -8.2}, {70.4, 3.3}, {55.1, 45.6}, {-12.7, 38.9}}},
+         false,
+         {10, 5, 50, 35}},
+        {"far_outside",
+         {{{-5000, -4000}, {6000, -3500}, {5500, 7000}, {-4500, 6500}}},
+         false,
+         {100, 200, 160, 240}},
         {"box_corner_origin", {circle(110, 210, 25)}, false, {100, 200, 140, 230}},
         // Nearly level edges across a thousand pixels: more cells in a row than FreeType's pool holds.
-        {"wider_than_one_word_of_chunks", {{{0.5, 1.5}, {2100.5, 3.25}, {2090.25, 6.75}, {3.5, 5.5}}}, false, {0, 0, 2112, 8}},
-        {"edges_on_pixel_boundaries", {{{2, 2}, {18, 2}, {18, 9}, {2, 9}}, {{6, 4}, {6, 7}, {14, 7}, {14, 4}}}, false, {0, 0, 20, 12}},
+        {"wider_than_one_word_of_chunks",
+         {{{0.5, 1.5}, {2100.5, 3.25}, {2090.25, 6.75}, {3.5, 5.5}}},
+         false,
+         {0, 0, 2112, 8}},
+        {"edges_on_pixel_boundaries",
+         {{{2, 2}, {18, 2}, {18, 9}, {2, 9}}, {{6, 4}, {6, 7}, {14, 7}, {14, 4}}},
+         false,
+         {0, 0, 20, 12}},
     };
 }
 
-FT_Outline outlineOf(const Case& c, std::vector<FT_Vector>& points, std::vector<short>& ends, std::vector<char>& tags) {
+FT_Outline outlineOf(const Case& c, std::vector<FT_Vector>& points, std::vector<short>& ends,
+                     std::vector<char>& tags) {
     for (const Contour& contour : c.contours) {
         for (const Point& p : contour) {
             points.push_back(FT_Vector{std::lround(p.x * 64), std::lround(p.y * 64)});
