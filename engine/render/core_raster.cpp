@@ -179,6 +179,12 @@ int32_t toPixel(double v) {
     return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 }
 
+// The pixels a clip rectangle holds whole.
+DeviceBox wholePixels(const RectClip& c) {
+    return DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
+                     toPixel(std::floor(c.y1))};
+}
+
 // The pixels that `outline` covers whole when it is one axis-aligned rectangle: a single contour
 // through its box's corners only, along axis-aligned edges, enclosing the box's whole area once.
 // Empty for any other outline.
@@ -228,9 +234,7 @@ DeviceBox replacedPixels(const CoreDraw& draw, const DeviceBox& commandBox) {
     }
     DeviceBox box = intersect(coveredRect(draw.outline.view(draw.workspace->arena)), commandBox);
     if (draw.clipKind == CoreDraw::Clip::rect) {
-        const RectClip& c = draw.clip;
-        box = intersect(box, DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)),
-                                       toPixel(std::floor(c.x1)), toPixel(std::floor(c.y1))});
+        box = intersect(box, wholePixels(draw.clip));
     }
     return box;
 }
@@ -262,12 +266,8 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
         !replaces(draw)) {
         return false;
     }
-    if (draw.clipKind == CoreDraw::Clip::rect) {
-        const RectClip& c = draw.clip;
-        if (!contains(DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
-                                toPixel(std::floor(c.y1))})) {
-            return false;
-        }
+    if (draw.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(draw.clip))) {
+        return false;
     }
     // A cover is a shape or two (a road's tarmac); a layer of many pieces (its gravel) is not, and
     // would cost a walk over all its points for every band.
@@ -377,8 +377,7 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         const RectClip& c = draw.clip;
         box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
                                        toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
-        const DeviceBox inner{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
-                              toPixel(std::floor(c.y1))};
+        const DeviceBox inner = wholePixels(c);
         clipped = box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
         target.cy0 = c.y0;
         target.cy1 = c.y1;

@@ -231,18 +231,11 @@ BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads -
 
 BandRasterizer::~BandRasterizer() = default;
 
-size_t BandRasterizer::scratchBytesUsed() const {
-    size_t bytes = _draws.size() * sizeof(CoreDraw);
+size_t BandRasterizer::scratchBytes(bool held) const {
+    const auto count = [held](const auto& v) { return held ? v.capacity() : v.size(); };
+    size_t bytes = count(_draws) * sizeof(CoreDraw);
     for (const GeometryWorkspace& workspace : _workspaces) {
-        bytes += workspace.arena.points.size() * sizeof(FT_Vector);
-    }
-    return bytes;
-}
-
-size_t BandRasterizer::scratchBytesHeld() const {
-    size_t bytes = _draws.capacity() * sizeof(CoreDraw);
-    for (const GeometryWorkspace& workspace : _workspaces) {
-        bytes += workspace.arena.points.capacity() * sizeof(FT_Vector);
+        bytes += count(workspace.arena.points) * sizeof(FT_Vector);
     }
     return bytes;
 }

@@ -105,9 +105,8 @@ public:
     // Gives back the storage the heaviest frame so far has grown: the prepared draws, the threads'
     // geometry, the bands' and cores' scratch. The next frame grows what it needs again.
     void releaseScratch();
-    // Bytes of that storage the last frame used, and bytes it holds.
-    size_t scratchBytesUsed() const;
-    size_t scratchBytesHeld() const;
+    // Bytes of that storage the last frame used, or (held) bytes it holds.
+    size_t scratchBytes(bool held) const;
     // Bands of the last rasterize; mask lanes 0 to bands() - 1 are in use. With Cairo alone there
     // is one band per thread, split by estimated cost; with the core, bands of tileRows rows (a
     // band's pixels stay in the cache while every command is drawn on them), which the threads

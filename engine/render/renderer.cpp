@@ -151,8 +151,8 @@ void Renderer::releaseIdleStorage() {
     size_t used = _list.draws().size() * sizeof(DrawCommand);
     size_t held = _list.drawCapacity() * sizeof(DrawCommand);
     if (_rasterizer != nullptr) {
-        used += _rasterizer->scratchBytesUsed();
-        held += _rasterizer->scratchBytesHeld();
+        used += _rasterizer->scratchBytes(false);
+        held += _rasterizer->scratchBytes(true);
     }
     if (held <= bytesKeptAnyway || used * 4 > held) {
         _idleFrames = 0;

@@ -338,14 +338,14 @@ TEST(BandedRaster, GivesBackTheScratchOfAHeavyFrameAfterASecondOfLightOnes) {
     for (int i = 0; i < 70; ++i) {
         frame(3000);
     }
-    const size_t heavy = rasterizer->scratchBytesHeld();
+    const size_t heavy = rasterizer->scratchBytes(true);
     ASSERT_GT(heavy, size_t{256} << 10);
     for (int i = 0; i < 59; ++i) {
         frame(10);
     }
-    EXPECT_EQ(rasterizer->scratchBytesHeld(), heavy);
+    EXPECT_EQ(rasterizer->scratchBytes(true), heavy);
     frame(10);
-    EXPECT_LT(rasterizer->scratchBytesHeld(), heavy / 4);
+    EXPECT_LT(rasterizer->scratchBytes(true), heavy / 4);
     frame(10);
     EXPECT_EQ(canvas.pixel(0, 1), 0xFF000000u); // and drawing still works
 }

@@ -21,8 +21,7 @@ void FrameScheduler::cancelFrameCallbackWithId(int64_t id) {
         it != _pending.end() && it->first == id) {
         _pending.erase(it);
     }
-    if (auto it = std::lower_bound(_due.begin() + static_cast<ptrdiff_t>(std::min(_next, _due.size())),
-                                   _due.end(), id, byId);
+    if (auto it = std::lower_bound(_due.begin() + static_cast<ptrdiff_t>(_next), _due.end(), id, byId);
         it != _due.end() && it->first == id) {
         it->second = nullptr; // skipped when its turn comes; the running loop keeps its place
     }
