@@ -155,26 +155,6 @@ void maskedRuns(int y, const RowRuns& runs, void* user) {
     }
 }
 
-// Coverage written into a mask of rows `box` wide.
-struct CoverageTarget {
-    uint8_t* out;
-    DeviceBox box;
-};
-
-void coverageRuns(int y, const RowRuns& runs, void* user) {
-    const CoverageTarget& t = *static_cast<const CoverageTarget*>(user);
-    uint8_t* row =
-        t.out + static_cast<size_t>(y - t.box.y0) * static_cast<size_t>(t.box.x1 - t.box.x0) - t.box.x0;
-    for (int i = 0; i < runs.count; ++i) {
-        const FT_Span& span = runs.spans[i];
-        if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
-            std::copy_n(mask, span.len, row + span.x);
-        } else {
-            std::fill_n(row + span.x, span.len, span.coverage);
-        }
-    }
-}
-
 int32_t toPixel(double v) {
     return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 }
@@ -414,9 +394,14 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
     _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.stroke);
 }
 
+void CoreRaster::releaseStorage() {
+    _scan.releaseStorage();
+    std::vector<uint32_t>().swap(_scratch);
+    std::vector<uint8_t>().swap(_bytes);
+}
+
 void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {
-    CoverageTarget target{out, box};
-    _scan.render(outline, box, &coverageRuns, &target);
+    _scan.fill(outline, box, out, static_cast<size_t>(box.x1 - box.x0));
 }
 
 bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,

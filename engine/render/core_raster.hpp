@@ -101,6 +101,9 @@ public:
     bool buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance, int32_t width,
                    int32_t y0, int32_t y1, GeometryWorkspace& workspace, ClipMask& mask);
 
+    // Gives back the scratch kept between draws; the next draw makes it again.
+    void releaseStorage();
+
 private:
     // Writes the coverage of `outline` within `box` into `out` (rows of box width).
     void coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out);

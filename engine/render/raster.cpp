@@ -118,11 +118,11 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
 // A text mask filled with the paint, by the core's compositing: when the paint is one it draws and
 // no clip cuts into the mask's box (text sits inside its artboard's clip); false leaves it to Cairo.
 bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command) {
-    cairo_surface_t* surface = command.mask->surface.get();
-    const int32_t width = cairo_image_surface_get_width(surface),
-                  height = cairo_image_surface_get_height(surface);
-    DeviceBox box = intersect(
-        command.box, DeviceBox{command.maskX, command.maskY, command.maskX + width, command.maskY + height});
+    const GlyphMask& glyphs = *command.mask;
+    cairo_surface_t* surface = glyphs.surface.get();
+    DeviceBox box =
+        intersect(command.box, DeviceBox{command.maskX, command.maskY, command.maskX + glyphs.width,
+                                         command.maskY + glyphs.height});
     box.y0 = std::max(box.y0, _y0);
     box.y1 = std::min(box.y1, _y1);
     if (box.empty()) {
@@ -245,14 +245,17 @@ void BandRasterizer::releaseScratch() {
     for (GeometryWorkspace& workspace : _workspaces) {
         workspace = GeometryWorkspace{};
     }
-    // The bands' executors and the cores keep scratch of their own; the next frame makes new ones.
+    // The bands' executors keep scratch of their own; the next frame makes new ones. The cores stay
+    // (each holds a FreeType library, which lives as long as the rasterizer) and drop their scratch.
     for (Band& band : _bands) {
         band.executor.reset();
         band.cr.reset();
         band.surface.reset();
     }
     for (std::unique_ptr<CoreRaster>& core : _cores) {
-        core.reset();
+        if (core != nullptr) {
+            core->releaseStorage();
+        }
     }
 }
 

@@ -142,9 +142,10 @@ void Renderer::endFrame() {
 }
 
 // The list and the rasterizer's scratch grow to the heaviest frame and keep that size, so that a
-// steady frame allocates nothing. Once a second of frames at 60 Hz has used under a quarter of what
-// they hold (a level left for the menu), they give it back: their memory follows the recent frames,
-// not the heaviest frame of the run.
+// steady frame allocates nothing. Once a second of frames at 60 Hz has used under half of what they
+// hold (a level left for the menu), they give it back: their memory follows the recent frames, not the
+// heaviest frame of the run. Storage regrown by doubling holds under twice what the frames used, so a
+// steady scene does not give back and regrow over and over.
 void Renderer::releaseIdleStorage() {
     constexpr unsigned idleFramesBeforeRelease = 60;
     constexpr size_t bytesKeptAnyway = size_t{256} << 10;
@@ -154,7 +155,7 @@ void Renderer::releaseIdleStorage() {
         used += _rasterizer->scratchBytes(false);
         held += _rasterizer->scratchBytes(true);
     }
-    if (held <= bytesKeptAnyway || used * 4 > held) {
+    if (held <= bytesKeptAnyway || used * 2 > held) {
         _idleFrames = 0;
         return;
     }
@@ -166,6 +167,7 @@ void Renderer::releaseIdleStorage() {
     if (_rasterizer != nullptr) {
         _rasterizer->releaseScratch();
     }
+    FontLibrary::shared().releaseMaskStorage();
 }
 
 void Renderer::save() {
@@ -269,9 +271,8 @@ void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const Pai
     command.mask = mask.get();
     command.maskX = static_cast<int32_t>(wholeX) + mask->originX;
     command.maskY = static_cast<int32_t>(wholeY) + mask->originY;
-    const DeviceBox maskBox{command.maskX, command.maskY,
-                            command.maskX + cairo_image_surface_get_width(mask->surface.get()),
-                            command.maskY + cairo_image_surface_get_height(mask->surface.get())};
+    const DeviceBox maskBox{command.maskX, command.maskY, command.maskX + mask->width,
+                            command.maskY + mask->height};
     command.box = intersect(command.box, maskBox);
     if (!command.box.empty()) {
         mask->reserveLanes(_rasterizer != nullptr ? _rasterizer->bands() : 1);

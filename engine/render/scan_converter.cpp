@@ -175,6 +175,26 @@ struct ShortTarget {
     int lastRow; // the last row handed over
 };
 
+// Coverage written into rows `stride` bytes apart, the first at the box's top-left pixel.
+struct FillTarget {
+    uint8_t* out;
+    size_t stride;
+    DeviceBox box;
+};
+
+void fillRuns(int y, const RowRuns& runs, void* user) {
+    const FillTarget& t = *static_cast<const FillTarget*>(user);
+    uint8_t* row = t.out + static_cast<size_t>(y - t.box.y0) * t.stride - t.box.x0;
+    for (int i = 0; i < runs.count; ++i) {
+        const FT_Span& span = runs.spans[i];
+        if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
+            std::copy_n(mask, span.len, row + span.x);
+        } else {
+            std::fill_n(row + span.x, span.len, span.coverage);
+        }
+    }
+}
+
 void shortSpans(int y, int count, const FT_Span* spans, void* user) {
     ShortTarget& t = *static_cast<ShortTarget*>(user);
     t.lastRow = y;
@@ -223,6 +243,22 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
     } else {
         renderLong(outline, box, sink, user);
     }
+}
+
+void ScanConverter::fill(const FT_Outline& outline, DeviceBox box, uint8_t* out, size_t stride) {
+    assert(out != nullptr && stride >= static_cast<size_t>(std::max(box.x1 - box.x0, 0)));
+    FillTarget target{out, stride, box};
+    render(outline, box, &fillRuns, &target);
+}
+
+void ScanConverter::releaseStorage() {
+    std::vector<float>().swap(_cells);
+    std::vector<uint64_t>().swap(_dirty);
+    std::vector<uint8_t>().swap(_coverage);
+    std::vector<FT_Span>().swap(_spans);
+    std::vector<const uint8_t*>().swap(_masks);
+    _box = DeviceBox{};
+    _width = _height = _stride = _words = 0;
 }
 
 void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {

@@ -59,6 +59,14 @@ public:
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
     void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke = false);
 
+    // Writes the coverage of `outline` within `box` into `out`, whose rows are `stride` bytes apart and
+    // whose first byte is the box's top-left pixel. Pixels the outline leaves uncovered are not
+    // written: `out` comes cleared.
+    void fill(const FT_Outline& outline, DeviceBox box, uint8_t* out, size_t stride);
+
+    // Gives back the cells kept between calls; the next call makes them again.
+    void releaseStorage();
+
 private:
     void renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
     void renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);

@@ -1,5 +1,9 @@
 #include "text_layout.hpp"
 
+#include "device_outline.hpp"
+#include "flatten.hpp"
+#include "scan_converter.hpp"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
@@ -26,6 +30,19 @@ constexpr const char* comicFamily = "Comic Neue";
 // Masks per layout, and the largest mask side; larger text is drawn glyph by glyph.
 constexpr size_t masksPerLayout = 4;
 constexpr double maxMaskSide = 2048;
+// How far a glyph outline's chords may stray from its curves, in device pixels.
+constexpr double maskTolerance = 0.1;
+
+// A new mask's surface has this much room to spare, so that a run that grows a little as it animates
+// is drawn over again in the same surface; a surface of more than maskSlack times the pixels a mask
+// needs is not reused for it.
+int32_t roomyWidth(int32_t width) {
+    return (width + width / 8 + 15) & ~15;
+}
+int32_t roomyHeight(int32_t height) {
+    return (height + height / 8 + 7) & ~7;
+}
+constexpr int64_t maskSlack = 4;
 constexpr const char* sansFamily = "sans-serif";
 
 // The best installed match for `family` at `weight`; null when the installed face is another
@@ -91,6 +108,17 @@ FontLibrary::FontLibrary()
 
 FontLibrary::~FontLibrary() = default;
 
+// What filling a mask keeps from one mask to the next.
+struct FontLibrary::MaskScratch {
+    Polylines flat;
+    OutlineArena arena;
+    ScanConverter scan;
+};
+
+void FontLibrary::releaseMaskStorage() {
+    _maskScratch.reset();
+}
+
 FontLibrary& FontLibrary::shared() {
     static FontLibrary library;
     return library;
@@ -154,6 +182,8 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     out.glyphs.clear();
     out.masks.clear();
+    out.glyphOutlines.clear();
+    out.glyphOutlinesMade = false;
     out.bounds = Bounds{};
     ++_layouts;
     if (!(run.size > 0 && std::isfinite(run.size))) {
@@ -253,42 +283,38 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
     const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
-    // The mask the ring drops next is drawn over again when nothing else holds it and its size fits:
-    // an animated run then makes no allocation per frame.
+    // The mask the ring drops next is drawn over again when nothing else holds it and its surface is
+    // large enough, and not far too large: an animated run then makes no allocation per frame.
     std::shared_ptr<GlyphMask> mask;
     if (layout.masks.size() == masksPerLayout) {
         std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
-        if (dropped.use_count() == 1 && cairo_image_surface_get_width(dropped->surface.get()) == width &&
-            cairo_image_surface_get_height(dropped->surface.get()) == height) {
+        cairo_surface_t* pixels = dropped->surface.get();
+        const int32_t roomX = cairo_image_surface_get_width(pixels);
+        const int32_t roomY = cairo_image_surface_get_height(pixels);
+        if (dropped.use_count() == 1 && roomX >= width && roomY >= height &&
+            int64_t{roomX} * roomY <= maskSlack * width * height) {
             mask = dropped;
-            cairo_surface_t* pixels = mask->surface.get();
             cairo_surface_flush(pixels);
             std::memset(cairo_image_surface_get_data(pixels), 0,
                         static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
-                            static_cast<size_t>(height));
-            cairo_surface_mark_dirty(pixels);
+                            static_cast<size_t>(roomY));
         }
     }
     if (mask == nullptr) {
         mask = std::make_shared<GlyphMask>();
-        mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+        mask->surface.reset(
+            cairo_image_surface_create(CAIRO_FORMAT_A8, roomyWidth(width), roomyHeight(height)));
     }
     mask->key = key;
     mask->originX = originX;
     mask->originY = originY;
-    {
-        // The glyphs' outlines, from the layout's one untransformed font, filled under the key's
-        // transform. Glyphs shown under that transform would make Cairo a font per transform, and an
-        // animated run makes a new transform every frame: Cairo keeps hundreds of such fonts and their
-        // glyph images after their use, churning megabytes that a long session scatters over the heap.
-        const CairoPath outlines(glyphPath(layout));
-        const CairoContext cr(cairo_create(mask->surface.get()));
-        cairo_translate(cr.get(), -mask->originX, -mask->originY);
-        cairo_transform(cr.get(), &m);
-        cairo_append_path(cr.get(), outlines.get());
-        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr.get());
-    }
+    mask->width = width;
+    mask->height = height;
+    cairo_matrix_t toMask = m;
+    toMask.x0 -= originX;
+    toMask.y0 -= originY;
+    fillMask(layout, toMask, *mask);
+    cairo_surface_mark_dirty(mask->surface.get());
     cairo_surface_flush(mask->surface.get());
     if (layout.masks.size() < masksPerLayout) {
         layout.masks.push_back(mask);
@@ -297,6 +323,48 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
         layout.nextMask = (layout.nextMask + 1) % masksPerLayout;
     }
     return mask;
+}
+
+// The glyphs' outlines are filled by the raster core's scan converter: no Cairo context, path or
+// polygon per mask. Glyphs shown through Cairo under the transform would make Cairo a font per
+// transform, and an animated run makes a new transform every frame: Cairo keeps hundreds of such fonts
+// and their glyph images after their use, churning megabytes that a long session scatters over the
+// heap.
+void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask) {
+    if (!layout.glyphOutlinesMade) {
+        outline(layout, layout.glyphOutlines);
+        layout.glyphOutlinesMade = true;
+    }
+    if (_maskScratch == nullptr) {
+        _maskScratch = std::make_unique<MaskScratch>();
+    }
+    MaskScratch& scratch = *_maskScratch;
+    cairo_surface_t* pixels = mask.surface.get();
+    uint8_t* data = cairo_image_surface_get_data(pixels);
+    const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(pixels));
+    scratch.arena.clear();
+    if (flatten(layout.glyphOutlines, &m, maskTolerance, nullptr, scratch.flat)) {
+        const OutlineRef ref =
+            appendOutline(scratch.flat, nullptr, false, mask.width, mask.height, scratch.arena);
+        if (ref.status == OutlineRef::Status::ready) {
+            scratch.scan.fill(ref.view(scratch.arena), ref.box,
+                              data + static_cast<ptrdiff_t>(ref.box.y0) * stride + ref.box.x0, stride);
+            return;
+        }
+        if (ref.status == OutlineRef::Status::empty) {
+            return;
+        }
+    }
+    // More points than one FreeType outline holds (or a point that is not finite, which Cairo
+    // leaves out): Cairo fills it.
+    const CairoContext cr(cairo_create(pixels));
+    cairo_transform(cr.get(), &m);
+    cairo_new_path(cr.get());
+    const cairo_path_t path = layout.glyphOutlines.view();
+    cairo_append_path(cr.get(), &path);
+    cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr.get());
+    cairo_surface_flush(pixels);
 }
 
 cairo_path_t* FontLibrary::glyphPath(const TextLayout& layout) {

@@ -50,11 +50,14 @@ struct GlyphMask {
     };
 
     Key key;
-    CairoSurface surface; // A8
+    // A8, at least width x height; the pixels past those are zero. A mask is drawn over again in its
+    // surface while it is large enough, so the surface has some room to spare.
+    CairoSurface surface;
     // Views of `surface`'s pixels, released before it.
     mutable std::vector<CairoSurface> lanes;
-    // The mask's top-left corner, relative to the whole-pixel part of the translation.
+    // The mask's top-left corner, relative to the whole-pixel part of the translation, and its size.
     int32_t originX = 0, originY = 0;
+    int32_t width = 0, height = 0;
 };
 
 struct TextLayout {
@@ -73,6 +76,9 @@ struct TextLayout {
     // Masks of this layout under the transforms it was drawn with lately (a small ring).
     mutable std::vector<std::shared_ptr<GlyphMask>> masks;
     mutable size_t nextMask = 0;
+    // The glyphs' outlines in local units, made with the first mask.
+    mutable PathGeometry glyphOutlines;
+    mutable bool glyphOutlinesMade = false;
 };
 
 class FontLibrary {
@@ -103,10 +109,14 @@ public:
     // The family a request resolves to (for tests and tools).
     std::string resolvedFamily(const std::string& family, uint16_t weight);
 
+    // Gives back the storage kept for drawing masks; the next mask makes it again.
+    void releaseMaskStorage();
+
     // How many layouts have been made (for tests of the callers' caching).
     size_t layoutCount() const { return _layouts; }
 
 private:
+    struct MaskScratch;
     struct Face {
         CairoFontFace face;
         std::string family;
@@ -116,12 +126,15 @@ private:
     cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, float size);
     // The layout's glyph outlines in its local units, owned by the caller (layout with a face only).
     cairo_path_t* glyphPath(const TextLayout& layout);
+    // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
+    void fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask);
 
     std::map<std::pair<std::string, uint16_t>, Face> _faces;
     std::map<std::pair<cairo_font_face_t*, float>, CairoScaledFont> _scaled;
     CairoFontOptions _options;
     CairoSurface _scratchSurface;
     CairoContext _scratch;
+    std::unique_ptr<MaskScratch> _maskScratch;
     size_t _layouts = 0;
 };
 

@@ -7,9 +7,6 @@
 #include "toolkit/texture_channel.hpp"
 
 #include <type_traits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace wendo {
 
@@ -23,12 +20,6 @@ ORVO_NAMED_FUNCTIONS(WENDO_CHECK_NAMED_FUNCTION)
 #undef WENDO_CHECK_NAMED_FUNCTION
 
 void wireEngine(toolkit::Binding& binding) {
-#if defined(__GLIBC__)
-    // One heap for every thread. The engine's raster threads allocate little once their scratch has
-    // grown, but with an arena each they would keep heaps of their own that the levels of a long
-    // session fragment one after another, so the footprint would creep although nothing leaks.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     size_t count = 0;
     const orvo::api::Symbol* table = orvo::api::symbolTable(&count);
     kestro::native::installSymbolTableCopy(table, count);

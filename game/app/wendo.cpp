@@ -1,5 +1,6 @@
 // wendo: the game in a desktop window.
 
+#include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
 #include "main.hpp"
 
@@ -22,6 +23,7 @@ bool hasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    wendo::setUpAllocator(argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << "usage: wendo\n"

@@ -10,6 +10,7 @@
 // Usage: level_frame_bench [--size WxH]... [--from S] [--to S]; other arguments (make bench passes
 // Google Benchmark's) are ignored.
 
+#include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
 #include "frame_stages.hpp"
 #include "game_events.hpp"
@@ -239,6 +240,7 @@ bool parseSize(std::string_view text, toolkit::Size& size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wendo::setUpAllocator(argv);
     std::vector<toolkit::Size> sizes;
     double from = 5.5, to = 9.5;
     for (int i = 1; i < argc; ++i) {

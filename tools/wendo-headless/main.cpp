@@ -2,6 +2,7 @@
 // runs, screenshots and frame-time statistics.
 
 #include "main.hpp"
+#include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
 #include "game_events.hpp"
 #include "game_random.hpp"
@@ -532,6 +533,7 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wendo::setUpAllocator(argv);
     Options options;
     bool showHelp = false;
     if (!parseArguments(argc, argv, options, showHelp)) {

@@ -233,6 +233,97 @@ TEST(TextMasks, ReusedAcrossWholePixelMovesAndSkippedWhenHuge) {
     EXPECT_NEAR(bigInk, referenceInk, referenceInk / 50);
 }
 
+// A mask's pixels as a row-major copy of its width x height, and whether every pixel past those in
+// its surface is zero.
+std::vector<uint8_t> maskPixels(const GlyphMask& mask, bool& clearBeyond) {
+    cairo_surface_t* surface = mask.surface.get();
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint8_t> pixels;
+    clearBeyond = true;
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(surface); ++x) {
+            const uint8_t v = data[y * stride + x];
+            if (x < mask.width && y < mask.height) {
+                pixels.push_back(v);
+            } else {
+                clearBeyond = clearBeyond && v == 0;
+            }
+        }
+    }
+    return pixels;
+}
+
+// An animated run (a new scale every frame) draws each new mask over the one its ring drops, when
+// nothing else holds that one: the pixels must be those of a mask drawn afresh, and nothing may be
+// left of the larger mask it replaces. The coverage is the glyph outlines' as Cairo fills them.
+TEST(TextMasks, AnimatedRunRedrawsTheDroppedMaskInPlace) {
+    FontLibrary& fonts = FontLibrary::shared();
+    model::TextRun run;
+    run.size = 24;
+    TextLayout animated, fresh;
+    fonts.layout(run, "BLAM!", animated);
+    fonts.layout(run, "BLAM!", fresh);
+    const auto key = [](double scale) { return GlyphMask::Key{scale, 0.1, -0.1, scale, 1, 2}; };
+    std::vector<std::shared_ptr<const GlyphMask>> first;
+    for (const double scale : {1.2, 1.21, 1.22, 1.23}) {
+        first.push_back(fonts.mask(animated, key(scale)));
+        ASSERT_NE(first.back(), nullptr) << scale;
+    }
+    const cairo_surface_t* largest = first[0]->surface.get();
+    const cairo_surface_t* held = first[1]->surface.get();
+    first.clear(); // the ring alone holds them now, but for the one held below
+    const std::shared_ptr<const GlyphMask> keep = fonts.mask(animated, key(1.21));
+
+    const std::shared_ptr<const GlyphMask> smaller = fonts.mask(animated, key(1.15));
+    EXPECT_EQ(smaller->surface.get(), largest) << "drawn over the dropped mask";
+    const std::shared_ptr<const GlyphMask> next = fonts.mask(animated, key(1.16));
+    EXPECT_NE(next->surface.get(), held) << "a mask still held elsewhere is not drawn over";
+
+    for (const auto& [mask, scale] : {std::pair{smaller, 1.15}, std::pair{next, 1.16}}) {
+        const std::shared_ptr<const GlyphMask> expected = fonts.mask(fresh, key(scale));
+        EXPECT_EQ(mask->originX, expected->originX);
+        EXPECT_EQ(mask->originY, expected->originY);
+        bool clear = false, expectedClear = false;
+        EXPECT_EQ(maskPixels(*mask, clear), maskPixels(*expected, expectedClear)) << scale;
+        EXPECT_TRUE(clear) << scale;
+    }
+
+    // Against Cairo's fill of the same outlines under the same transform.
+    PathGeometry outlines;
+    fonts.outline(fresh, outlines);
+    const GlyphMask& mask = *smaller;
+    cairo_surface_t* reference = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+    cairo_t* cr = cairo_create(reference);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1.15, 0.1, -0.1, 1.15, 0.25 - mask.originX, 0.5 - mask.originY);
+    cairo_set_matrix(cr, &m);
+    const cairo_path_t path = outlines.view();
+    cairo_append_path(cr, &path);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(reference);
+    bool clear = false;
+    const std::vector<uint8_t> pixels = maskPixels(mask, clear);
+    const uint8_t* data = cairo_image_surface_get_data(reference);
+    const int stride = cairo_image_surface_get_stride(reference);
+    int inked = 0, worst = 0;
+    double total = 0;
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x) {
+            const int difference = std::abs(int{pixels[y * mask.width + x]} - int{data[y * stride + x]});
+            worst = std::max(worst, difference);
+            total += difference;
+            inked += data[y * stride + x] > 128;
+        }
+    }
+    cairo_surface_destroy(reference);
+    EXPECT_GT(inked, 200);
+    EXPECT_LT(total / (mask.width * mask.height), 1.0);
+    EXPECT_LE(worst, 24);
+}
+
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
     FontLibrary& fonts = FontLibrary::shared();
     EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
