@@ -233,12 +233,30 @@ void ScanConverter::renderShort(const FT_Outline& outline, DeviceBox box, RunSin
     }
 }
 
-void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke) {
+bool ScanConverter::prefersFreeType(const FT_Outline& outline, bool stroke) {
+    const double limit = stroke ? freeTypeStrokeWork : freeTypeFillWork;
+    const double points = outline.n_points;
+    if (points * 4 >= limit) {
+        return false;
+    }
+    int64_t length = 0; // 26.6, taxicab: the cells an edge makes are about its steps in x and y
+    forEachEdge(outline, [&length](const FT_Vector& p, const FT_Vector& q) {
+        length += std::abs(q.x - p.x) + std::abs(q.y - p.y);
+        return true;
+    });
+    return points * std::max(4.0, static_cast<double>(length) / 64.0) < limit;
+}
+
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke,
+                           Route route) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
-    if (outline.n_points < (stroke ? shortStroke : shortOutline)) {
+    if (route == Route::chosen) {
+        route = prefersFreeType(outline, stroke) ? Route::freeType : Route::accumulation;
+    }
+    if (route == Route::freeType) {
         renderShort(outline, box, sink, user);
     } else {
         renderLong(outline, box, sink, user);

@@ -48,16 +48,25 @@ using RunSink = void (*)(int y, const RowRuns& runs, void* user);
 
 class ScanConverter {
 public:
-    // Outlines with fewer points than this go to FreeType; a stroke's (thin: the accumulation sweeps
-    // whole chunks along it) with fewer than shortStroke.
-    static constexpr int shortOutline = 64;
-    static constexpr int shortStroke = 256;
+    // Which outlines go to FreeType. It walks the whole outline again for every band of rows whose
+    // cells fit its small pool, so its work grows with the points times the outline's length; the
+    // accumulation's with the length alone, plus the chunks it sweeps (for a thin stroke, whole chunks
+    // along it). An outline goes to FreeType while its points times its length in pixels (at least
+    // 4) stays under the limit, which is higher for strokes. The limits are measured: the level's
+    // frames and the render benchmark's crowd of small shapes.
+    static constexpr double freeTypeFillWork = 64 * 300.0;
+    static constexpr double freeTypeStrokeWork = 256 * 200.0;
+    static bool prefersFreeType(const FT_Outline& outline, bool stroke);
 
     ScanConverter();
 
+    // Who converts an outline: as prefersFreeType says, or one of the two (for tests).
+    enum class Route : uint8_t { chosen, freeType, accumulation };
+
     // Calls `sink` with the coverage of `outline` (26.6 device points, every one on the outline,
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
-    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke = false);
+    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke = false,
+                Route route = Route::chosen);
 
     // Writes the coverage of `outline` within `box` into `out`, whose rows are `stride` bytes apart and
     // whose first byte is the box's top-left pixel. Pixels the outline leaves uncovered are not

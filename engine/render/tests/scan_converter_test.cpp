@@ -188,34 +188,67 @@ TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
     ScanConverter converter; // one converter for every case: its cells must come back clean
     std::vector<Case> all = cases();
     for (const Case& c : cases()) {
-        all.push_back(densified(c, ScanConverter::shortOutline));
+        all.push_back(densified(c, 256));
     }
     for (const Case& c : all) {
         std::vector<FT_Vector> points;
         std::vector<short> ends;
         std::vector<char> tags;
         const FT_Outline outline = outlineOf(c, points, ends, tags);
-        Received got;
-        got.box = c.box;
-        got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
-        converter.render(outline, c.box, &collect, &got);
-        EXPECT_EQ(got.fault, "") << c.name;
-        // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
-        constexpr int budget = 9;
-        int over = 0, wx = 0, wy = 0, worstActual = 0;
-        for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
-            for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
-                const int actual =
-                    got.coverage[static_cast<size_t>((y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
-                if (std::abs(reference(c, x, y) - actual) > budget && over++ == 0) {
-                    wx = x;
-                    wy = y;
-                    worstActual = actual;
+        for (const auto route : {ScanConverter::Route::freeType, ScanConverter::Route::accumulation}) {
+            const std::string name =
+                c.name + (route == ScanConverter::Route::freeType ? " by FreeType" : " accumulated");
+            Received got;
+            got.box = c.box;
+            got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
+            converter.render(outline, c.box, &collect, &got, false, route);
+            EXPECT_EQ(got.fault, "") << name;
+            // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
+            constexpr int budget = 9;
+            int over = 0, wx = 0, wy = 0, worstActual = 0;
+            for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
+                for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
+                    const int actual = got.coverage[static_cast<size_t>(
+                        (y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
+                    if (std::abs(reference(c, x, y) - actual) > budget && over++ == 0) {
+                        wx = x;
+                        wy = y;
+                        worstActual = actual;
+                    }
                 }
             }
+            EXPECT_LE(over, c.crossings) << name << ": first at pixel (" << wx << ", " << wy << "), expected "
+                                         << reference(c, wx, wy) << ", got " << worstActual;
         }
-        EXPECT_LE(over, c.crossings) << c.name << ": first at pixel (" << wx << ", " << wy << "), expected "
-                                     << reference(c, wx, wy) << ", got " << worstActual;
+    }
+}
+
+// Few points go to FreeType, many to the accumulation; a long outline of few points (FreeType
+// walks it once per band of rows) goes to the accumulation sooner than a short one, and a stroke
+// stays with FreeType longer than a fill.
+TEST(ScanConverter, ChoosesFreeTypeForOutlinesOfLittleWork) {
+    struct Route {
+        const char* name;
+        Case shape;
+        bool stroke;
+        bool freeType;
+    };
+    const Case small{"small", {circle(20, 15, 12)}, false, {0, 0, 40, 30}};
+    const Case large{"large", {circle(400, 300, 300)}, false, {0, 0, 800, 600}};
+    const Route routes[] = {
+        {"small triangle", cases()[0], false, true},
+        {"small ring of many points", densified(small, 8), false, false},
+        {"the same ring as a stroke", densified(small, 8), true, true},
+        {"large circle", large, false, false},
+        {"large circle as a stroke", large, true, false},
+    };
+    for (const Route& r : routes) {
+        std::vector<FT_Vector> points;
+        std::vector<short> ends;
+        std::vector<char> tags;
+        const FT_Outline outline = outlineOf(r.shape, points, ends, tags);
+        EXPECT_EQ(ScanConverter::prefersFreeType(outline, r.stroke), r.freeType)
+            << r.name << ": " << outline.n_points << " points";
     }
 }
 
