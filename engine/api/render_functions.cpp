@@ -57,7 +57,15 @@ RenderContext& context() {
 render::ArtboardDrawCache& cacheFor(runtime::ArtboardInstance& artboard) {
     std::shared_ptr<void>& data = artboard.rendererData();
     if (data == nullptr) {
-        data = std::make_shared<render::ArtboardDrawCache>();
+        auto cache = std::make_shared<render::ArtboardDrawCache>();
+        const model::File& file = *artboard.file();
+        auto outlines = std::static_pointer_cast<render::SharedOutlines>(file.rendererData);
+        if (outlines == nullptr || !outlines->belongTo(file)) {
+            outlines = std::make_shared<render::SharedOutlines>(file);
+            file.rendererData = outlines;
+        }
+        cache->shareOutlines(std::move(outlines));
+        data = std::move(cache);
     }
     return *static_cast<render::ArtboardDrawCache*>(data.get());
 }

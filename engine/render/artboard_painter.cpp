@@ -57,6 +57,16 @@ PathGeometry& writable(std::shared_ptr<PathGeometry>& outline) {
 
 } // namespace
 
+std::shared_ptr<PathGeometry> SharedOutlines::outline(const model::Geometry& geometry) {
+    assert(geometry.kind == model::GeometryKind::path);
+    std::shared_ptr<PathGeometry>& outline = _outlines[&geometry];
+    if (outline == nullptr) {
+        outline = std::make_shared<PathGeometry>();
+        buildOutline(geometry, runtime::NodeState{}, *outline);
+    }
+    return outline;
+}
+
 cairo_matrix_t toCairo(const runtime::Mat2D& m) {
     cairo_matrix_t out;
     cairo_matrix_init(&out, m.xx, m.xy, m.yx, m.yy, m.tx, m.ty);
@@ -72,10 +82,14 @@ void ArtboardPainter::bind(const runtime::ArtboardInstance& artboard, ArtboardDr
     cache._instance = &artboard;
     cache._nodes.clear();
     cache._nodes.resize(artboard.nodeCount());
+    size_t gradients = 0;
     for (size_t i = 0; i < artboard.nodeCount(); ++i) {
         const model::Node& node = artboard.modelNode(i);
-        cache._nodes[i].gradients.resize(node.fills.size() + node.strokes.size());
+        cache._nodes[i].gradients = static_cast<uint32_t>(gradients);
+        gradients += node.fills.size() + node.strokes.size();
     }
+    cache._gradients.clear();
+    cache._gradients.resize(gradients);
     cache._clip.reset();
 }
 
@@ -96,17 +110,22 @@ void ArtboardPainter::update(const runtime::ArtboardInstance& artboard, size_t i
             node.textVersion = state.textVersion;
         }
     } else if (node.outline == nullptr || node.geometryVersion != state.geometryVersion) {
-        buildOutline(model.geometry, state, writable(node.outline));
+        if (model.geometry.kind == model::GeometryKind::path && cache._shared != nullptr) {
+            node.outline = cache._shared->outline(model.geometry); // shared, so never written
+        } else {
+            buildOutline(model.geometry, state, writable(node.outline));
+        }
         node.geometryVersion = state.geometryVersion;
     }
 }
 
 void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
-                                ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world) {
+                                const ArtboardDrawCache::NodeCache& cache,
+                                ArtboardDrawCache::Gradient* gradients, const cairo_matrix_t& world) {
     const double opacity = state.worldOpacity;
     for (size_t i = 0; i < node.fills.size(); ++i) {
         const model::Fill& fill = node.fills[i];
-        ArtboardDrawCache::Gradient& gradient = cache.gradients[i];
+        ArtboardDrawCache::Gradient& gradient = gradients[i];
         const model::Color color = i < state.fillColors.size() ? state.fillColors[i] : fill.paint.color;
         PaintSnapshot paint = paintOf(fill.paint, color, opacity, &gradient.pattern, &gradient.opacity);
         paint.fillRule =
@@ -115,7 +134,7 @@ void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, con
     }
     for (size_t i = 0; i < node.strokes.size(); ++i) {
         const model::Stroke& stroke = node.strokes[i];
-        ArtboardDrawCache::Gradient& gradient = cache.gradients[node.fills.size() + i];
+        ArtboardDrawCache::Gradient& gradient = gradients[node.fills.size() + i];
         const model::Color color = i < state.strokeColors.size() ? state.strokeColors[i] : stroke.paint.color;
         PaintSnapshot paint = paintOf(stroke.paint, color, opacity, &gradient.pattern, &gradient.opacity);
         paint.stroke = true;
@@ -180,7 +199,8 @@ void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& 
         update(artboard, i, cache);
         const cairo_matrix_t world = toCairo(state.world);
         if (node.kind == model::NodeKind::shape) {
-            drawShape(renderer, node, state, cache._nodes[i], world);
+            drawShape(renderer, node, state, cache._nodes[i],
+                      cache._gradients.data() + cache._nodes[i].gradients, world);
         } else {
             drawText(renderer, node, state, cache._nodes[i], world);
         }

@@ -14,15 +14,37 @@
 #include <cairo.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orvo::render {
+
+// The outlines of a file's path shapes, which no instance can change: built once and shared by every
+// instance of the file, so that an instance made during play (a zombie coming into view, a kill
+// word) builds and allocates none of them.
+class SharedOutlines {
+public:
+    explicit SharedOutlines(const model::File& file) : _file(&file) {}
+
+    // Whether these are `file`'s (a copy of a file shares its renderer data but not its nodes).
+    bool belongTo(const model::File& file) const { return _file == &file; }
+
+    // `geometry` (a path of the file)'s outline.
+    std::shared_ptr<PathGeometry> outline(const model::Geometry& geometry);
+
+private:
+    const model::File* _file;
+    std::unordered_map<const model::Geometry*, std::shared_ptr<PathGeometry>> _outlines;
+};
 
 class ArtboardDrawCache {
 public:
     ArtboardDrawCache() = default;
     ArtboardDrawCache(const ArtboardDrawCache&) = delete;
     ArtboardDrawCache& operator=(const ArtboardDrawCache&) = delete;
+
+    // The shared outlines of the instance's file; without them, the cache builds its own.
+    void shareOutlines(std::shared_ptr<SharedOutlines> outlines) { _shared = std::move(outlines); }
 
 private:
     friend class ArtboardPainter;
@@ -38,11 +60,13 @@ private:
         uint32_t textVersion = never;
         std::shared_ptr<PathGeometry> outline; // shapes; text runs with an outline stroke
         std::shared_ptr<TextLayout> text;
-        std::vector<Gradient> gradients; // fills, then strokes
+        uint32_t gradients = 0; // the first of its fills' then strokes' in _gradients
     };
 
     const runtime::ArtboardInstance* _instance = nullptr;
+    std::shared_ptr<SharedOutlines> _shared;
     std::vector<NodeCache> _nodes;
+    std::vector<Gradient> _gradients; // one allocation for every node's
     std::shared_ptr<PathGeometry> _clip;
     runtime::Bounds _clipBounds{};
 };
@@ -65,7 +89,8 @@ private:
     // Brings the node's cached outline (or text layout) up to date.
     void update(const runtime::ArtboardInstance& artboard, size_t index, ArtboardDrawCache& cache);
     void drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
-                   ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world);
+                   const ArtboardDrawCache::NodeCache& cache, ArtboardDrawCache::Gradient* gradients,
+                   const cairo_matrix_t& world);
     void drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                   ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world);
     void clip(Renderer& renderer, const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);

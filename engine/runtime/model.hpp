@@ -297,6 +297,9 @@ struct Artboard {
 
 struct File {
     std::vector<Artboard> artboards; // the first is the default
+    // What the renderer derives from the file and keeps with it (outlines that no instance changes).
+    // The file itself never changes; this is touched by the drawing thread only.
+    mutable std::shared_ptr<void> rendererData;
 };
 
 // Whether a node of this kind and geometry carries `property` (an artboard property fits any node,

@@ -179,6 +179,38 @@ TEST_F(ArtboardPainterTest, TextIsLaidOutAgainOnlyWhenItChanges) {
     EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 2);
 }
 
+// Instances of one file share the outlines of its path shapes (no instance can change a path), and
+// draw them exactly as an instance that builds its own.
+TEST_F(ArtboardPainterTest, InstancesOfOneFileShareTheirPathOutlines) {
+    model::Node triangle = rectNode(0, 0, 0, 0, 0xFF2040C0);
+    triangle.geometry.kind = model::GeometryKind::path;
+    triangle.geometry.path.verbs = {model::PathVerb::move, model::PathVerb::line, model::PathVerb::line,
+                                    model::PathVerb::close};
+    triangle.geometry.path.points = {{5, 5}, {70, 12}, {20, 55}};
+    auto first = instance(80, 60, {triangle, rectNode(50, 30, 20, 20, 0xFFC02020)});
+    auto second = std::make_shared<runtime::ArtboardInstance>(first->file(), 0);
+    auto own = std::make_shared<runtime::ArtboardInstance>(first->file(), 0);
+    auto outlines = std::make_shared<SharedOutlines>(*first->file());
+    for (const auto& shared : {first, second}) {
+        _caches[shared.get()] = std::make_unique<ArtboardDrawCache>();
+        _caches[shared.get()]->shareOutlines(outlines);
+        _kept.push_back(shared);
+    }
+    const TestCanvas a = draw(first, 80, 60), b = draw(second, 80, 60), c = draw(own, 80, 60);
+    int inked = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+        for (int32_t x = 0; x < 80; ++x) {
+            ASSERT_EQ(a.pixel(x, y), c.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(b.pixel(x, y), c.pixel(x, y)) << x << "," << y;
+            inked += c.alpha(x, y) > 0;
+        }
+    }
+    EXPECT_GT(inked, 1000);
+    const model::Geometry& path = first->file()->artboards[0].nodes[0].geometry;
+    EXPECT_EQ(outlines->outline(path).use_count(), 4); // the table, both caches and this one
+    EXPECT_TRUE(outlines->belongTo(*first->file()));
+}
+
 TEST(TextMasks, ReusedAcrossWholePixelMovesAndSkippedWhenHuge) {
     FontLibrary& fonts = FontLibrary::shared();
     auto text = std::make_shared<TextLayout>();
