@@ -27,6 +27,7 @@ namespace orvo::render {
 namespace {
 
 constexpr const char* comicFamily = "Comic Neue";
+constexpr const char* sansFamily = "sans-serif";
 // Masks per layout, and the largest mask side; larger text is drawn glyph by glyph.
 constexpr size_t masksPerLayout = 4;
 constexpr double maxMaskSide = 2048;
@@ -43,7 +44,6 @@ int32_t roomyHeight(int32_t height) {
     return (height + height / 8 + 7) & ~7;
 }
 constexpr int64_t maskSlack = 4;
-constexpr const char* sansFamily = "sans-serif";
 
 // The best installed match for `family` at `weight`; null when the installed face is another
 // family (fontconfig substitutes silently), unless any face will do.

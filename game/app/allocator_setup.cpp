@@ -23,10 +23,10 @@ namespace wendo {
 // - a cache per thread of up to seven freed pieces of each small size, which malloc_trim does not
 //   touch: after a level those pieces lie scattered over the level's freed pages and keep hundreds of
 //   them resident, a different few hundred after every level. Measured over 45 levels of play, the
-//   resident memory grew by about 1 MiB with the cache and by under half of that without, at no
-//   measurable cost in frame time or level load. The cache is a start-up setting only (the
-//   GLIBC_TUNABLES variable), so the process starts itself again once with it set; a variable the
-//   user set is left as it is.
+//   resident memory grew by about 1 MiB with the cache and by under half of that without; the frame
+//   time did not change, and a level's load varied as much either way (156-224 ms). The cache is a
+//   start-up setting only (the GLIBC_TUNABLES variable), so the process starts itself again once
+//   with it set; a variable the user set is left as it is.
 void setUpAllocator(char** argv) {
 #if defined(__GLIBC__) && !defined(WENDO_SANITIZER_ALLOCATOR)
     mallopt(M_ARENA_MAX, 1);
