@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #if defined(__GLIBC__)
+#include <climits>
 #include <malloc.h>
 #include <unistd.h>
 #endif
@@ -34,11 +35,16 @@ void setUpAllocator(char** argv) {
     if (std::getenv(tunables) != nullptr || argv == nullptr || argv[0] == nullptr) {
         return;
     }
-    if (setenv(tunables, "glibc.malloc.tcache_count=0", 1) != 0) {
+    // The executable's own path rather than /proc/self/exe, whose name the process would then go by.
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0 || setenv(tunables, "glibc.malloc.tcache_count=0", 1) != 0) {
         return;
     }
-    execv("/proc/self/exe", argv);
-    // Not restarted (no /proc): run on with the cache, and keep the variable from any child.
+    self[length] = '\0';
+    execv(self, argv);
+    // Not restarted (the executable moved or deleted since it started): run on with the cache, and
+    // keep the variable from any child.
     unsetenv(tunables);
 #else
     (void)argv;
