@@ -117,6 +117,7 @@ struct FontLibrary::MaskScratch {
 
 void FontLibrary::releaseMaskStorage() {
     _maskScratch.reset();
+    _spareMasks.clear();
 }
 
 FontLibrary& FontLibrary::shared() {
@@ -181,7 +182,14 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
 
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     out.glyphs.clear();
+    constexpr size_t maxSpareMasks = 32;
+    for (std::shared_ptr<GlyphMask>& mask : out.masks) {
+        if (mask.use_count() == 1 && _spareMasks.size() < maxSpareMasks) {
+            _spareMasks.push_back(std::move(mask));
+        }
+    }
     out.masks.clear();
+    out.nextMask = 0;
     out.glyphOutlines.clear();
     out.glyphOutlinesMade = false;
     out.bounds = Bounds{};
@@ -283,23 +291,10 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
     const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
-    // The mask the ring drops next is drawn over again when nothing else holds it and its surface is
-    // large enough, and not far too large: an animated run then makes no allocation per frame.
-    std::shared_ptr<GlyphMask> mask;
-    if (layout.masks.size() == masksPerLayout) {
-        std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
-        cairo_surface_t* pixels = dropped->surface.get();
-        const int32_t roomX = cairo_image_surface_get_width(pixels);
-        const int32_t roomY = cairo_image_surface_get_height(pixels);
-        if (dropped.use_count() == 1 && roomX >= width && roomY >= height &&
-            int64_t{roomX} * roomY <= maskSlack * width * height) {
-            mask = dropped;
-            cairo_surface_flush(pixels);
-            std::memset(cairo_image_surface_get_data(pixels), 0,
-                        static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
-                            static_cast<size_t>(roomY));
-        }
-    }
+    // The mask the ring drops next, or a spare one, is drawn over again: an animated run, or a word
+    // given a new text, then makes no allocation per frame.
+    std::shared_ptr<GlyphMask> mask = reusableMask(
+        layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask] : nullptr, width, height);
     if (mask == nullptr) {
         mask = std::make_shared<GlyphMask>();
         mask->surface.reset(
@@ -322,6 +317,34 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
         layout.masks[layout.nextMask] = mask;
         layout.nextMask = (layout.nextMask + 1) % masksPerLayout;
     }
+    return mask;
+}
+
+std::shared_ptr<GlyphMask> FontLibrary::reusableMask(std::shared_ptr<GlyphMask>* dropped, int32_t width,
+                                                     int32_t height) {
+    const auto fits = [width, height](const std::shared_ptr<GlyphMask>& mask) {
+        cairo_surface_t* pixels = mask->surface.get();
+        const int32_t roomX = cairo_image_surface_get_width(pixels);
+        const int32_t roomY = cairo_image_surface_get_height(pixels);
+        return mask.use_count() == 1 && roomX >= width && roomY >= height &&
+               int64_t{roomX} * roomY <= maskSlack * width * height;
+    };
+    std::shared_ptr<GlyphMask> mask;
+    if (dropped != nullptr && fits(*dropped)) {
+        mask = *dropped;
+    } else if (auto spare = std::find_if(_spareMasks.begin(), _spareMasks.end(), fits);
+               spare != _spareMasks.end()) {
+        mask = std::move(*spare);
+        *spare = std::move(_spareMasks.back());
+        _spareMasks.pop_back();
+    } else {
+        return nullptr;
+    }
+    cairo_surface_t* pixels = mask->surface.get();
+    cairo_surface_flush(pixels);
+    std::memset(cairo_image_surface_get_data(pixels), 0,
+                static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
+                    static_cast<size_t>(cairo_image_surface_get_height(pixels)));
     return mask;
 }
 

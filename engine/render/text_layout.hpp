@@ -109,7 +109,7 @@ public:
     // The family a request resolves to (for tests and tools).
     std::string resolvedFamily(const std::string& family, uint16_t weight);
 
-    // Gives back the storage kept for drawing masks; the next mask makes it again.
+    // Gives back the storage kept for drawing masks (and spare masks); the next mask makes it again.
     void releaseMaskStorage();
 
     // How many layouts have been made (for tests of the callers' caching).
@@ -126,6 +126,10 @@ private:
     cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, float size);
     // The layout's glyph outlines in its local units, owned by the caller (layout with a face only).
     cairo_path_t* glyphPath(const TextLayout& layout);
+    // A mask whose surface is at least width x height and not far larger, cleared: a spare one or
+    // `dropped` (the mask a layout's ring drops) when nothing else holds them; else null.
+    std::shared_ptr<GlyphMask> reusableMask(std::shared_ptr<GlyphMask>* dropped, int32_t width,
+                                            int32_t height);
     // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
     void fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask);
 
@@ -135,6 +139,9 @@ private:
     CairoSurface _scratchSurface;
     CairoContext _scratch;
     std::unique_ptr<MaskScratch> _maskScratch;
+    // Masks of runs laid out again (a reused word given a new text), which nothing else held: a new
+    // mask of any run is drawn in one of these when one is large enough.
+    std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
     size_t _layouts = 0;
 };
 

@@ -356,6 +356,30 @@ TEST(TextMasks, AnimatedRunRedrawsTheDroppedMaskInPlace) {
     EXPECT_LE(worst, 24);
 }
 
+// A run laid out again (a reused word given a new text) leaves its masks for any run's next mask,
+// which is drawn as a fresh one would be.
+TEST(TextMasks, ARunLaidOutAgainLeavesItsMasksForTheNext) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage();
+    model::TextRun run;
+    run.size = 24;
+    TextLayout word, next, fresh;
+    fonts.layout(run, "SPLAT!", word);
+    const GlyphMask::Key key{1.3, 0, 0, 1.3, 0, 0};
+    const cairo_surface_t* left = fonts.mask(word, key)->surface.get();
+    fonts.layout(run, "POW", word); // nothing else holds the old mask
+    fonts.layout(run, "POW", next);
+    fonts.layout(run, "POW", fresh);
+    const std::shared_ptr<const GlyphMask> reused = fonts.mask(next, key);
+    EXPECT_EQ(reused->surface.get(), left);
+    fonts.releaseMaskStorage(); // no spare for the fresh one
+    const std::shared_ptr<const GlyphMask> expected = fonts.mask(fresh, key);
+    EXPECT_NE(expected->surface.get(), left);
+    bool clear = false, expectedClear = false;
+    EXPECT_EQ(maskPixels(*reused, clear), maskPixels(*expected, expectedClear));
+    EXPECT_TRUE(clear);
+}
+
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
     FontLibrary& fonts = FontLibrary::shared();
     EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
