@@ -100,12 +100,14 @@ void ArtboardPainter::update(const runtime::ArtboardInstance& artboard, size_t i
     const model::Node& model = artboard.modelNode(index);
     if (model.kind == model::NodeKind::text) {
         if (node.text == nullptr || node.textVersion != state.textVersion) {
+            node.outline.reset(); // the layout's own outlines, laid out again below
             if (node.text == nullptr || node.text.use_count() > 1) {
                 node.text = std::make_shared<TextLayout>();
             }
             _fonts.layout(model.textRun, state.text, *node.text);
             if (model.textRun.hasOutline) {
-                _fonts.outline(*node.text, writable(node.outline));
+                _fonts.glyphOutlines(*node.text);
+                node.outline = std::shared_ptr<PathGeometry>(node.text, &node.text->glyphOutlines);
             }
             node.textVersion = state.textVersion;
         }

@@ -58,7 +58,8 @@ private:
         static constexpr uint32_t never = 0xFFFFFFFFu;
         uint32_t geometryVersion = never;
         uint32_t textVersion = never;
-        std::shared_ptr<PathGeometry> outline; // shapes; text runs with an outline stroke
+        // Shapes; text runs with an outline stroke (then the layout's glyph outlines, sharing its life).
+        std::shared_ptr<PathGeometry> outline;
         std::shared_ptr<TextLayout> text;
         uint32_t gradients = 0; // the first of its fills' then strokes' in _gradients
     };

@@ -330,7 +330,11 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
-    draw.stroke = paint.stroke;
+    if (draw.outline.status == OutlineRef::Status::ready) {
+        draw.route = ScanConverter::prefersFreeType(draw.outline.view(workspace.arena), paint.stroke)
+                         ? ScanConverter::Route::freeType
+                         : ScanConverter::Route::accumulation;
+    }
     draw.covers = replacedPixels(draw, command.box);
 }
 
@@ -391,17 +395,13 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
                          : clipped              ? &clippedRuns
                          : solidOver            ? &solidRuns
                                                 : &plainRuns;
-    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.stroke);
+    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.route);
 }
 
 void CoreRaster::releaseStorage() {
     _scan.releaseStorage();
     std::vector<uint32_t>().swap(_scratch);
     std::vector<uint8_t>().swap(_bytes);
-}
-
-void CoreRaster::coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out) {
-    _scan.fill(outline, box, out, static_cast<size_t>(box.x1 - box.x0));
 }
 
 bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,
@@ -442,7 +442,8 @@ bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, d
             mask.scratch.assign(size, 0);
             out = mask.scratch.data();
         }
-        coverage(outline.view(workspace.arena), mask.box, out);
+        _scan.fill(outline.view(workspace.arena), mask.box, out,
+                   static_cast<size_t>(mask.box.x1 - mask.box.x0));
         if (!first) {
             for (size_t k = 0; k < size; ++k) {
                 mask.coverage[k] = static_cast<uint8_t>((mask.coverage[k] * mask.scratch[k] + 127) / 255);

@@ -47,8 +47,9 @@ struct GeometryWorkspace {
 // A path command made ready for the core, once per frame, for every band to draw.
 struct CoreDraw {
     enum class Clip : uint8_t { none, rect, mask };
-    bool core = false;   // false: Cairo draws this command
-    bool stroke = false; // the outline is a stroke's
+    bool core = false; // false: Cairo draws this command
+    // Who scan-converts the outline, decided once for every band that draws it.
+    ScanConverter::Route route = ScanConverter::Route::chosen;
     Clip clipKind = Clip::none;
     RectClip clip; // for Clip::rect
     OutlineRef outline;
@@ -105,9 +106,6 @@ public:
     void releaseStorage();
 
 private:
-    // Writes the coverage of `outline` within `box` into `out` (rows of box width).
-    void coverage(const FT_Outline& outline, DeviceBox box, uint8_t* out);
-
     ScanConverter _scan;
     std::vector<uint32_t> _scratch;
     std::vector<uint8_t> _bytes;

@@ -109,7 +109,7 @@ private:
     std::vector<State> _stack;
     DisplayList _list;
     std::unique_ptr<BandRasterizer> _rasterizer;
-    // Frames in a row that drew under a quarter of the commands the list has room for.
+    // Frames in a row that used under half of the storage the list and the rasterizer hold.
     unsigned _idleFrames = 0;
     // Direct mode: one context over the whole target, kept while the target stays the same.
     CairoSurface _directSurface;

@@ -247,14 +247,13 @@ bool ScanConverter::prefersFreeType(const FT_Outline& outline, bool stroke) {
     return points * std::max(4.0, static_cast<double>(length) / 64.0) < limit;
 }
 
-void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke,
-                           Route route) {
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, Route route) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
     if (route == Route::chosen) {
-        route = prefersFreeType(outline, stroke) ? Route::freeType : Route::accumulation;
+        route = prefersFreeType(outline, false) ? Route::freeType : Route::accumulation;
     }
     if (route == Route::freeType) {
         renderShort(outline, box, sink, user);

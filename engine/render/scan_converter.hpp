@@ -60,12 +60,13 @@ public:
 
     ScanConverter();
 
-    // Who converts an outline: as prefersFreeType says, or one of the two (for tests).
+    // Who converts an outline: as prefersFreeType says of a fill, or one of the two (a caller that
+    // draws a stroke, or draws one outline in many bands, decides once).
     enum class Route : uint8_t { chosen, freeType, accumulation };
 
     // Calls `sink` with the coverage of `outline` (26.6 device points, every one on the outline,
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
-    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, bool stroke = false,
+    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user,
                 Route route = Route::chosen);
 
     // Writes the coverage of `outline` within `box` into `out`, whose rows are `stride` bytes apart and

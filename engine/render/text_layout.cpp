@@ -353,11 +353,16 @@ std::shared_ptr<GlyphMask> FontLibrary::reusableMask(std::shared_ptr<GlyphMask>*
 // transform, and an animated run makes a new transform every frame: Cairo keeps hundreds of such fonts
 // and their glyph images after their use, churning megabytes that a long session scatters over the
 // heap.
-void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask) {
+const PathGeometry& FontLibrary::glyphOutlines(const TextLayout& layout) {
     if (!layout.glyphOutlinesMade) {
         outline(layout, layout.glyphOutlines);
         layout.glyphOutlinesMade = true;
     }
+    return layout.glyphOutlines;
+}
+
+void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask) {
+    const PathGeometry& outlines = glyphOutlines(layout);
     if (_maskScratch == nullptr) {
         _maskScratch = std::make_unique<MaskScratch>();
     }
@@ -366,7 +371,7 @@ void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, Gl
     uint8_t* data = cairo_image_surface_get_data(pixels);
     const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(pixels));
     scratch.arena.clear();
-    if (flatten(layout.glyphOutlines, &m, maskTolerance, nullptr, scratch.flat)) {
+    if (flatten(outlines, &m, maskTolerance, nullptr, scratch.flat)) {
         const OutlineRef ref =
             appendOutline(scratch.flat, nullptr, false, mask.width, mask.height, scratch.arena);
         if (ref.status == OutlineRef::Status::ready) {
@@ -383,7 +388,7 @@ void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, Gl
     const CairoContext cr(cairo_create(pixels));
     cairo_transform(cr.get(), &m);
     cairo_new_path(cr.get());
-    const cairo_path_t path = layout.glyphOutlines.view();
+    const cairo_path_t path = outlines.view();
     cairo_append_path(cr.get(), &path);
     cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr.get());

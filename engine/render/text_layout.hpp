@@ -76,7 +76,7 @@ struct TextLayout {
     // Masks of this layout under the transforms it was drawn with lately (a small ring).
     mutable std::vector<std::shared_ptr<GlyphMask>> masks;
     mutable size_t nextMask = 0;
-    // The glyphs' outlines in local units, made with the first mask.
+    // The glyphs' outlines in local units, made when first asked for (FontLibrary::glyphOutlines).
     mutable PathGeometry glyphOutlines;
     mutable bool glyphOutlinesMade = false;
 };
@@ -102,6 +102,8 @@ public:
 
     // The glyph outlines of a layout, replacing `out`'s contents.
     void outline(const TextLayout& layout, PathGeometry& out);
+    // The layout's own glyph outlines (its masks are filled from them), made once per layout.
+    const PathGeometry& glyphOutlines(const TextLayout& layout);
 
     // The font options text is drawn with (unhinted, so that layout and drawing agree at any scale).
     const cairo_font_options_t* options() const { return _options.get(); }

@@ -201,7 +201,7 @@ TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
             Received got;
             got.box = c.box;
             got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
-            converter.render(outline, c.box, &collect, &got, false, route);
+            converter.render(outline, c.box, &collect, &got, route);
             EXPECT_EQ(got.fault, "") << name;
             // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
             constexpr int budget = 9;

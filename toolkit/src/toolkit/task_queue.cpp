@@ -18,18 +18,14 @@ void TaskQueue::post(Task task) {
 }
 
 size_t TaskQueue::runPending() {
-    {
-        // Most frames find nothing to run; an empty deque still allocates, so none is made then.
-        std::lock_guard lock(_mutex);
-        if (_tasks.empty()) {
-            return 0;
-        }
+    std::unique_lock lock(_mutex);
+    // Most frames find nothing to run; an empty deque still allocates, so none is made then.
+    if (_tasks.empty()) {
+        return 0;
     }
     std::deque<Task> batch;
-    {
-        std::lock_guard lock(_mutex);
-        batch.swap(_tasks);
-    }
+    batch.swap(_tasks);
+    lock.unlock();
     const size_t count = batch.size();
     while (!batch.empty()) {
         Task task = std::move(batch.front());
