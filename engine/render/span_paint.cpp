@@ -1,5 +1,7 @@
 #include "span_paint.hpp"
 
+#include "over_kernels.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -7,15 +9,6 @@
 namespace orvo::render {
 
 namespace {
-
-// x * a / 255 for the four 8-bit channels of x at once, rounded as pixman rounds.
-inline uint32_t scale4(uint32_t x, uint32_t a) {
-    uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
-}
 
 // Cairo hands colours to pixman as 16-bit channels; solid fills use their top 8 bits.
 uint32_t channel(double v) {
@@ -106,26 +99,6 @@ bool constantAlong(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     }
     *color = p.table[first];
     return true;
-}
-
-void overSolid(uint32_t* d, int32_t len, uint32_t s) {
-    if (s >> 24 == 255) {
-        std::fill(d, d + len, s);
-        return;
-    }
-    const uint32_t ia = 255 - (s >> 24);
-#pragma omp simd
-    for (int32_t i = 0; i < len; ++i) {
-        d[i] = s + scale4(d[i], ia);
-    }
-}
-
-void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
-#pragma omp simd
-    for (int32_t i = 0; i < len; ++i) {
-        const uint32_t si = coverage == 255 ? s[i] : scale4(s[i], coverage);
-        d[i] = si + scale4(d[i], 255 - (si >> 24));
-    }
 }
 
 // ---- Blend modes, after the PDF formulas in premultiplied form: with source s, sa and backdrop
@@ -291,11 +264,6 @@ void blendHsl(cairo_operator_t op, uint32_t* d, const uint32_t* s, int32_t len, 
     }
 }
 
-inline uint32_t div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 inline uint32_t multiplyChannel(uint32_t src, uint32_t dst, uint32_t sia, uint32_t dia, uint32_t shift) {
     const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
     const uint32_t v = div255(sc * dia) + div255(dc * sia) + div255(sc * dc);
@@ -432,16 +400,12 @@ void solidOverRuns(uint32_t* row, const RowRuns& runs, uint32_t color) {
         }
         uint32_t* d = row + span.x;
         if (const uint8_t* mask = runs.mask(i); mask != nullptr) {
-#pragma omp simd
-            for (int32_t k = 0; k < len; ++k) {
-                const uint32_t s = scale4(color, mask[k]);
-                d[k] = s + scale4(d[k], 255 - (s >> 24));
-            }
+            overSolidMasked(d, len, color, mask, 255);
             continue;
         }
         const uint32_t s = span.coverage == 255 ? color : scale4(color, span.coverage);
         if (len == 1) {
-            *d = s + scale4(*d, 255 - (s >> 24));
+            *d = over(s, *d);
         } else {
             overSolid(d, len, s);
         }
@@ -477,13 +441,9 @@ void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x
     assert(coverage > 0 && coverage <= 255 && len > 0);
     uint32_t color = paint.color;
     const bool constant = paint.source == SpanSource::solid || constantAlong(paint, y, x, len, &color);
+    uint32_t* d = row + x;
     if (constant && paint.op == CAIRO_OPERATOR_OVER) {
-        uint32_t* d = row + x;
-#pragma omp simd
-        for (int32_t i = 0; i < len; ++i) {
-            const uint32_t s = scale4(color, div255(coverage * mask[i]));
-            d[i] = s + scale4(d[i], 255 - (s >> 24));
-        }
+        overSolidMasked(d, len, color, mask, coverage);
         return;
     }
     if (constant) {
@@ -491,16 +451,15 @@ void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x
     } else {
         fetchGradient(paint, y, x, len, scratch);
     }
+    if (paint.op == CAIRO_OPERATOR_OVER) {
+        overPixelsMasked(d, scratch, len, mask, coverage);
+        return;
+    }
 #pragma omp simd
     for (int32_t i = 0; i < len; ++i) {
         scratch[i] = scale4(scratch[i], div255(coverage * mask[i]));
     }
-    uint32_t* d = row + x;
-    if (paint.op == CAIRO_OPERATOR_OVER) {
-        overPixels(d, scratch, len, 255);
-    } else {
-        blendPixels(paint.op, d, scratch, len, 255);
-    }
+    blendPixels(paint.op, d, scratch, len, 255);
 }
 
 } // namespace orvo::render

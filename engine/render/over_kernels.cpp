@@ -1,0 +1,145 @@
+#include "over_kernels.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvo::render {
+
+namespace {
+
+#if defined(__SSE2__)
+// Two pixels a register: one 16-bit lane a channel, in memory order (blue, green, red, alpha).
+
+// x * a / 255 in each lane (both at most 255): t = x a + 128 and t + (t >> 8) stay under 2^16.
+inline __m128i mulDiv255(__m128i x, __m128i a) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline __m128i over2(__m128i s, __m128i d) {
+    const __m128i alpha =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(s, mulDiv255(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+}
+
+inline __m128i low(__m128i v) {
+    return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+}
+inline __m128i high(__m128i v) {
+    return _mm_unpackhi_epi8(v, _mm_setzero_si128());
+}
+
+// Four mask bytes, each spread over its pixel's four lanes: pixels 0-1 in `lo`, 2-3 in `hi`.
+inline void spreadMask(const uint8_t* mask, __m128i& lo, __m128i& hi) {
+    int32_t bytes;
+    std::memcpy(&bytes, mask, sizeof bytes);
+    __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
+    v = _mm_unpacklo_epi16(v, v);
+    lo = _mm_unpacklo_epi32(v, v);
+    hi = _mm_unpackhi_epi32(v, v);
+}
+
+inline __m128i load4(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store4(uint32_t* p, __m128i lo, __m128i hi) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(lo, hi));
+}
+#endif
+
+} // namespace
+
+void overSolid(uint32_t* d, int32_t len, uint32_t color) {
+    assert(len >= 0);
+    if (color >> 24 == 255) {
+        std::fill(d, d + len, color);
+        return;
+    }
+    if (color == 0) {
+        return; // d * 255 / 255 is d
+    }
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
+    const __m128i inverse = _mm_set1_epi16(static_cast<int16_t>(255 - (color >> 24)));
+    for (; i + 4 <= len; i += 4) {
+        const __m128i v = load4(d + i);
+        store4(d + i, _mm_add_epi16(source, mulDiv255(low(v), inverse)),
+               _mm_add_epi16(source, mulDiv255(high(v), inverse)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = over(color, d[i]);
+    }
+}
+
+void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
+    assert(len >= 0 && coverage > 0 && coverage <= 255);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
+    for (; i + 4 <= len; i += 4) {
+        __m128i m0, m1;
+        spreadMask(mask + i, m0, m1);
+        if (coverage != 255) {
+            m0 = mulDiv255(m0, scale);
+            m1 = mulDiv255(m1, scale);
+        }
+        const __m128i v = load4(d + i);
+        store4(d + i, over2(mulDiv255(source, m0), low(v)), over2(mulDiv255(source, m1), high(v)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = over(scale4(color, div255(coverage * mask[i])), d[i]);
+    }
+}
+
+void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
+    assert(len >= 0 && coverage > 0 && coverage <= 255);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
+    for (; i + 4 <= len; i += 4) {
+        const __m128i source = load4(s + i);
+        __m128i s0 = low(source), s1 = high(source);
+        if (coverage != 255) {
+            s0 = mulDiv255(s0, scale);
+            s1 = mulDiv255(s1, scale);
+        }
+        const __m128i v = load4(d + i);
+        store4(d + i, over2(s0, low(v)), over2(s1, high(v)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = over(coverage == 255 ? s[i] : scale4(s[i], coverage), d[i]);
+    }
+}
+
+void overPixelsMasked(uint32_t* d, const uint32_t* s, int32_t len, const uint8_t* mask, uint32_t coverage) {
+    assert(len >= 0 && coverage > 0 && coverage <= 255);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
+    for (; i + 4 <= len; i += 4) {
+        __m128i m0, m1;
+        spreadMask(mask + i, m0, m1);
+        if (coverage != 255) {
+            m0 = mulDiv255(m0, scale);
+            m1 = mulDiv255(m1, scale);
+        }
+        const __m128i source = load4(s + i), v = load4(d + i);
+        store4(d + i, over2(mulDiv255(low(source), m0), low(v)), over2(mulDiv255(high(source), m1), high(v)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = over(scale4(s[i], div255(coverage * mask[i])), d[i]);
+    }
+}
+
+} // namespace orvo::render

@@ -1,0 +1,49 @@
+#pragma once
+
+// Source-over onto premultiplied ARGB32 pixels, the raster core's commonest work: d = s + d (1 - sa),
+// with s the source scaled by its coverage first. Every product of two 8-bit values is rounded as
+// pixman rounds it (x * a / 255 to the nearest, through (t + (t >> 8)) >> 8 with t = x * a + 128),
+// so the results equal Cairo's image backend channel for channel.
+//
+// The loops work on 16-bit lanes (SSE2 has no 32-bit multiply; the compiler's own vectorisation of a
+// packed 32-bit formula emulates one with several instructions), four pixels at a time, the rest one
+// by one. Sources must be premultiplied (no channel above alpha), so that no channel of a sum
+// exceeds 255.
+
+#include <cstdint>
+
+namespace orvo::render {
+
+// x * a / 255 for the four 8-bit channels of x at once.
+inline uint32_t scale4(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// x * y / 255 for two 8-bit values.
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// One pixel: s over d.
+inline uint32_t over(uint32_t s, uint32_t d) {
+    return s + scale4(d, 255 - (s >> 24));
+}
+
+// `color` over `len` pixels.
+void overSolid(uint32_t* d, int32_t len, uint32_t color);
+
+// `color` scaled by coverage * mask[i] / 255 over pixel i (coverage 1..255).
+void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage);
+
+// s[i] scaled by `coverage` (1..255) over pixel i.
+void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage);
+
+// s[i] scaled by coverage * mask[i] / 255 over pixel i (coverage 1..255).
+void overPixelsMasked(uint32_t* d, const uint32_t* s, int32_t len, const uint8_t* mask, uint32_t coverage);
+
+} // namespace orvo::render
