@@ -13,6 +13,9 @@ namespace {
 
 constexpr int32_t nowhere = std::numeric_limits<int32_t>::min();
 
+// A gradient the same in every row is made once for a draw of at least this many rows.
+constexpr int32_t gradientRowsForCache = 4;
+
 // The largest factor by which `m` stretches a length.
 double maxScale(const cairo_matrix_t& m) {
     return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
@@ -390,6 +393,19 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         _bytes.resize(width);
     }
     target.bytes = _bytes.data();
+    // A gradient that changes only across (a road's) is the same in every row: its colours are made
+    // once for the band, not for every row.
+    SpanPaint rowPaint;
+    if (draw.paint.sameInEveryRow() && box.y1 - box.y0 >= gradientRowsForCache) {
+        if (_gradientRow.size() < width) {
+            _gradientRow.resize(width);
+        }
+        rowPaint = draw.paint;
+        fetchGradient(rowPaint, box.y0, box.x0, static_cast<int32_t>(width), _gradientRow.data());
+        rowPaint.rowColors = _gradientRow.data();
+        rowPaint.rowX0 = box.x0;
+        target.paint = &rowPaint;
+    }
     const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
     const RunSink sink = target.mask != nullptr ? &maskedRuns
                          : clipped              ? &clippedRuns
@@ -402,6 +418,7 @@ void CoreRaster::releaseStorage() {
     _scan.releaseStorage();
     std::vector<uint32_t>().swap(_scratch);
     std::vector<uint8_t>().swap(_bytes);
+    std::vector<uint32_t>().swap(_gradientRow);
 }
 
 bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, double tolerance,

@@ -109,6 +109,7 @@ private:
     ScanConverter _scan;
     std::vector<uint32_t> _scratch;
     std::vector<uint8_t> _bytes;
+    std::vector<uint32_t> _gradientRow; // a draw's gradient colours where every row has the same
 };
 
 } // namespace orvo::render

@@ -55,8 +55,13 @@ void lookUp(const uint32_t* table, uint32_t* inOut, int32_t len) {
     }
 }
 
-// Fills `out` with the gradient's colours for `len` pixels of row y from column x.
+} // namespace
+
 void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32_t* out) {
+    if (p.rowColors != nullptr) {
+        std::copy_n(p.rowColors + (x - p.rowX0), len, out);
+        return;
+    }
     const uint32_t* table = p.table;
     constexpr float last = gradientSize - 1;
     if (p.source == SpanSource::linear) {
@@ -81,6 +86,8 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     }
     lookUp(table, out, len);
 }
+
+namespace {
 
 // A linear gradient whose colour does not change along the span (a vertical gradient's rows, say):
 // its colour, so that the span is drawn as a solid one.

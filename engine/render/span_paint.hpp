@@ -31,6 +31,12 @@ struct SpanPaint {
     double qxx = 0, qxy = 0, qx0 = 0, qyx = 0, qyy = 0, qy0 = 0, r0 = 0, scale = 0;
     const uint32_t* table = nullptr; // gradientSize premultiplied colours
     bool opaque = false;             // every colour of the paint is opaque
+    // A gradient whose colours are the same in every row (linear, ty 0) may have a row of them made
+    // once: pixel x's colour is rowColors[x - rowX0]. Null: computed per span.
+    const uint32_t* rowColors = nullptr;
+    int32_t rowX0 = 0;
+
+    bool sameInEveryRow() const { return source == SpanSource::linear && ty == 0; }
 };
 
 // A frame's gradient colour tables, one per pattern drawn (a pattern does not change while a
@@ -58,6 +64,9 @@ bool coreOperator(cairo_operator_t op);
 // False when the paint is one the core leaves to Cairo (an unusual pattern or operator).
 bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, GradientTables& tables,
                   uint32_t* tableStart, SpanPaint& paint);
+
+// Fills `out` with the colours of gradient `paint` for `len` pixels of row y from column x.
+void fetchGradient(const SpanPaint& paint, int32_t y, int32_t x, int32_t len, uint32_t* out);
 
 // As compositeSpan, each pixel's coverage further scaled by `mask` (one byte per pixel).
 void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, int32_t len,
