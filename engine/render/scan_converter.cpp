@@ -422,6 +422,13 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
             if (start < end) {
                 int32_t lead = 0, trail = 0;
                 equalEnds(bytes, end - start, lead, trail);
+                if (lead < end - start) {
+                    // The compositor takes masks four pixels at a time: a mixed stretch of whole
+                    // fours leaves it no pixels to do one by one. Pixels of coverage 0 or 255 come
+                    // out the same either way.
+                    lead &= ~3;
+                    trail &= ~3;
+                }
                 runs.constant(start, start + lead, bytes[0]);
                 if (start + lead < end) {
                     runs.mixed(start + lead, end - trail);
