@@ -364,6 +364,26 @@ void Hero::_fire(double seconds) {
     }
 }
 
+void Hero::prepareShots() {
+    if (scene().characterFile == nullptr) {
+        return;
+    }
+    while (_spareShotWords.size() < preparedShotWords) {
+        OverlayEffect effect;
+        if (!_newShotWord(effect)) {
+            return;
+        }
+        _spareShotWords.push_back(std::move(effect));
+    }
+    const Vec2D origin(0.0, 0.0), direction(0.0, 1.0);
+    for (size_t i = 0; i < preparedMachineGunShots; ++i) {
+        _spareProjectiles.push_back(std::make_unique<MachineGunProjectile>(origin, direction));
+    }
+    for (size_t i = 0; i < preparedRailGunShots; ++i) {
+        _spareProjectiles.push_back(std::make_unique<RailGunProjectile>(1.0, origin, direction));
+    }
+}
+
 template <typename Kind>
 Kind* Hero::_spareProjectile() {
     for (auto& spare : _spareProjectiles) {
@@ -398,6 +418,10 @@ bool Hero::_takeShotWord(std::string_view word, OverlayEffect& effect) {
         effect.stateMachine->reset();
         return true;
     }
+    return _newShotWord(effect);
+}
+
+bool Hero::_newShotWord(OverlayEffect& effect) {
     effect.artboard = scene().characterFile->artboard("Pew");
     if (!effect.artboard) {
         reportMissingAsset(Scene::characterAsset, "no artboard \"Pew\"");

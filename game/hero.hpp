@@ -38,6 +38,11 @@ public:
     static constexpr int overlayFrames = 11;
     static constexpr size_t maxSpareShotWords = 32;
     static constexpr size_t maxSpareProjectiles = 64;
+    // What prepareShots() makes: the machine gun fires two shots every other frame at 60 Hz, each
+    // with a word shown for overlayFrames frames and a streak flying for half a second.
+    static constexpr size_t preparedShotWords = 24;
+    static constexpr size_t preparedMachineGunShots = 40;
+    static constexpr size_t preparedRailGunShots = 2;
 
     // The artboards and machines belong to the level's loaded assets: the hero never releases them.
     Hero(kestro::Artboard& characterArtboard, kestro::Artboard& healthBarArtboard,
@@ -66,6 +71,10 @@ public:
     // (the health bar while alive, then every comic word still on screen).
     void drawProjectiles(kestro::Renderer& renderer);
     void addBatchMachines(std::vector<kestro::StateMachine*>& list);
+
+    // Fills the spare shot words and projectiles up to what the fastest firing keeps in flight, at
+    // level load, so that firing makes no engine instances, paths or objects. Draws no random number.
+    void prepareShots();
 
     // Set by the level's assembly to the y of the end fence.
     void setEndY(double endY) { _endY = endY; }
@@ -119,6 +128,7 @@ private:
     // one, so that its text need not be laid out again) or a new instance. False when the asset
     // lacks them (reported).
     bool _takeShotWord(std::string_view word, OverlayEffect& effect);
+    bool _newShotWord(OverlayEffect& effect);
     void _addProjectile(std::unique_ptr<Projectile> fresh, Projectile* spare);
     // A finished projectile of the given kind kept for the next shot, or nullptr.
     template <typename Kind>
