@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -99,6 +100,11 @@ Hero::Hero(kestro::Artboard& characterArtboard, kestro::Artboard& healthBarArtbo
     _walkInput = characterMachine.number("walk");
     _colorInput = characterMachine.number("numColor");
     _bubbleInput = characterMachine.boolean("Bubble");
+    // Enough for the heaviest firing, so that a shot never grows these lists.
+    _overlayEffects.reserve(2 * maxSpareShotWords);
+    _spareShotWords.reserve(maxSpareShotWords);
+    _projectiles.reserve(2 * maxSpareProjectiles);
+    _spareProjectiles.reserve(maxSpareProjectiles);
 }
 
 Hero::~Hero() = default;
@@ -336,45 +342,121 @@ void Hero::_fire(double seconds) {
     if (_weapon == HeroWeapon::machineGun) {
         for (int bullet = 0; bullet < 2; ++bullet) {
             _addShotWord(HeroWeapon::machineGun, muzzle);
-            _projectiles.push_back(
-                std::make_unique<MachineGunProjectile>(origin, jitter(muzzle.xDirection())));
+            const Vec2D direction = jitter(muzzle.xDirection());
+            if (auto* spare = _spareProjectile<MachineGunProjectile>()) {
+                spare->restart(origin, direction);
+                _addProjectile(nullptr, spare);
+            } else {
+                _addProjectile(std::make_unique<MachineGunProjectile>(origin, direction), nullptr);
+            }
         }
         _fireCooldown += machineGunCooldown;
     } else {
         _addShotWord(HeroWeapon::railGun, muzzle);
-        _projectiles.push_back(std::make_unique<RailGunProjectile>(railGunReach * scene().viewSize.height,
-                                                                   origin, muzzle.xDirection()));
+        const double reach = railGunReach * scene().viewSize.height;
+        if (auto* spare = _spareProjectile<RailGunProjectile>()) {
+            spare->restart(reach, origin, muzzle.xDirection());
+            _addProjectile(nullptr, spare);
+        } else {
+            _addProjectile(std::make_unique<RailGunProjectile>(reach, origin, muzzle.xDirection()), nullptr);
+        }
         _fireCooldown += railGunCooldown;
     }
+}
+
+void Hero::prepareShots() {
+    if (scene().characterFile == nullptr) {
+        return;
+    }
+    while (_spareShotWords.size() < preparedShotWords) {
+        OverlayEffect effect;
+        if (!_newShotWord(effect)) {
+            return;
+        }
+        _spareShotWords.push_back(std::move(effect));
+    }
+    const Vec2D origin(0.0, 0.0), direction(0.0, 1.0);
+    for (size_t i = 0; i < preparedMachineGunShots; ++i) {
+        _spareProjectiles.push_back(std::make_unique<MachineGunProjectile>(origin, direction));
+    }
+    for (size_t i = 0; i < preparedRailGunShots; ++i) {
+        _spareProjectiles.push_back(std::make_unique<RailGunProjectile>(1.0, origin, direction));
+    }
+}
+
+template <typename Kind>
+Kind* Hero::_spareProjectile() {
+    for (auto& spare : _spareProjectiles) {
+        if (auto* kind = dynamic_cast<Kind*>(spare.get())) {
+            return kind;
+        }
+    }
+    return nullptr;
+}
+
+// Adds `fresh`, or moves `spare` from the spares to the flying projectiles.
+void Hero::_addProjectile(std::unique_ptr<Projectile> fresh, Projectile* spare) {
+    if (spare != nullptr) {
+        auto found = std::find_if(_spareProjectiles.begin(), _spareProjectiles.end(),
+                                  [spare](const auto& held) { return held.get() == spare; });
+        assert(found != _spareProjectiles.end());
+        fresh = std::move(*found);
+        _spareProjectiles.erase(found);
+    }
+    _projectiles.push_back(std::move(fresh));
+}
+
+bool Hero::_takeShotWord(std::string_view word, OverlayEffect& effect) {
+    if (!_spareShotWords.empty()) {
+        auto same = std::find_if(_spareShotWords.begin(), _spareShotWords.end(),
+                                 [word](const OverlayEffect& spare) { return spare.word == word; });
+        if (same == _spareShotWords.end()) {
+            same = _spareShotWords.end() - 1;
+        }
+        effect = std::move(*same);
+        _spareShotWords.erase(same);
+        effect.stateMachine->reset();
+        return true;
+    }
+    return _newShotWord(effect);
+}
+
+bool Hero::_newShotWord(OverlayEffect& effect) {
+    effect.artboard = scene().characterFile->artboard("Pew");
+    if (!effect.artboard) {
+        reportMissingAsset(Scene::characterAsset, "no artboard \"Pew\"");
+        return false;
+    }
+    effect.stateMachine = effect.artboard->defaultStateMachine();
+    if (!effect.stateMachine) {
+        reportMissingAsset(Scene::characterAsset, "no state machine in \"Pew\"");
+        effect.artboard->dispose();
+        return false;
+    }
+    return true;
 }
 
 void Hero::_addShotWord(HeroWeapon weapon, const Mat2D& muzzle) {
     if (scene().characterFile == nullptr) {
         return;
     }
-    std::unique_ptr<kestro::Artboard> artboard;
-    if (!_spareShotWords.empty()) {
-        artboard = std::move(_spareShotWords.back());
-        _spareShotWords.pop_back();
-    } else {
-        artboard = scene().characterFile->artboard("Pew");
-    }
-    if (!artboard) {
-        reportMissingAsset(Scene::characterAsset, "no artboard \"Pew\"");
-        return;
-    }
     GameRandom& rand = random();
     const bool machineGun = weapon == HeroWeapon::machineGun;
+    OverlayEffect effect;
+    if (_spareShotWords.empty()) {
+        // A new instance needs the asset; the word is drawn only once it is there, as before.
+        if (!_takeShotWord({}, effect)) {
+            return;
+        }
+    }
     const std::string_view word = machineGun ? machineGunShotWords[static_cast<size_t>(rand.nextInt(4))]
                                              : railGunShotWords[static_cast<size_t>(rand.nextInt(5))];
-    artboard->setText("Pew", word);
-    artboard->setFrameOrigin(false);
-    std::unique_ptr<kestro::StateMachine> machine = artboard->defaultStateMachine();
-    if (!machine) {
-        reportMissingAsset(Scene::characterAsset, "no state machine in \"Pew\"");
-        artboard->dispose();
+    if (!effect.artboard && !_takeShotWord(word, effect)) {
         return;
     }
+    effect.word = word;
+    effect.artboard->setText("Pew", word);
+    effect.artboard->setFrameOrigin(false);
 
     // Across the gun (three quarter turns on from its x axis), tilted at random up to 22.5 degrees.
     const double angle = std::atan2(muzzle[1], muzzle[0]) + 4.71238898038469 +
@@ -386,8 +468,10 @@ void Hero::_addShotWord(HeroWeapon weapon, const Mat2D& muzzle) {
     const double y = _position.y + 120.0 - 220.0 * rand.nextDouble();
     transform[4] = static_cast<float>(x);
     transform[5] = static_cast<float>(y);
-    artboard->setRenderTransform(transform);
-    _overlayEffects.push_back(OverlayEffect{std::move(artboard), std::move(machine), transform, 0});
+    effect.artboard->setRenderTransform(transform);
+    effect.transform = transform;
+    effect.frames = 0;
+    _overlayEffects.push_back(std::move(effect));
 }
 
 double Hero::_rayTest(const RaySegment& segment, SceneObject& object) {
@@ -443,11 +527,15 @@ void Hero::_advanceProjectiles(double seconds) {
         }
         projectile->advance(*this, seconds);
     }
-    std::erase_if(_projectiles, [](const std::unique_ptr<Projectile>& projectile) {
+    std::erase_if(_projectiles, [this](std::unique_ptr<Projectile>& projectile) {
         if (!projectile->isDead()) {
             return false;
         }
-        projectile->dispose();
+        if (_spareProjectiles.size() < maxSpareProjectiles) {
+            _spareProjectiles.push_back(std::move(projectile));
+        } else {
+            projectile->dispose();
+        }
         return true;
     });
 }
@@ -474,12 +562,10 @@ void Hero::addBatchMachines(std::vector<kestro::StateMachine*>& list) {
         if (effect.frames != overlayFrames) {
             return false;
         }
-        // A new state machine plays the word from its start again, so only the machine goes.
-        effect.stateMachine->dispose();
         if (_spareShotWords.size() < maxSpareShotWords) {
-            _spareShotWords.push_back(std::move(effect.artboard));
+            _spareShotWords.push_back(std::move(effect));
         } else {
-            effect.artboard->dispose();
+            effect.dispose();
         }
         return true;
     });
@@ -497,14 +583,18 @@ void Hero::dispose() {
         effect.dispose();
     }
     _overlayEffects.clear();
-    for (auto& artboard : _spareShotWords) {
-        artboard->dispose();
+    for (OverlayEffect& effect : _spareShotWords) {
+        effect.dispose();
     }
     _spareShotWords.clear();
     for (auto& projectile : _projectiles) {
         projectile->dispose();
     }
     _projectiles.clear();
+    for (auto& projectile : _spareProjectiles) {
+        projectile->dispose();
+    }
+    _spareProjectiles.clear();
 }
 
 } // namespace wendo

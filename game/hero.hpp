@@ -36,7 +36,13 @@ public:
     static constexpr double railGunCooldown = 0.44;
     static constexpr double pickupCooldown = 0.3;
     static constexpr int overlayFrames = 11;
-    static constexpr size_t maxSpareShotWords = 16;
+    static constexpr size_t maxSpareShotWords = 32;
+    static constexpr size_t maxSpareProjectiles = 64;
+    // What prepareShots() makes: the machine gun fires two shots every other frame at 60 Hz, each
+    // with a word shown for overlayFrames frames and a streak flying for half a second.
+    static constexpr size_t preparedShotWords = 24;
+    static constexpr size_t preparedMachineGunShots = 40;
+    static constexpr size_t preparedRailGunShots = 2;
 
     // The artboards and machines belong to the level's loaded assets: the hero never releases them.
     Hero(kestro::Artboard& characterArtboard, kestro::Artboard& healthBarArtboard,
@@ -65,6 +71,10 @@ public:
     // (the health bar while alive, then every comic word still on screen).
     void drawProjectiles(kestro::Renderer& renderer);
     void addBatchMachines(std::vector<kestro::StateMachine*>& list);
+
+    // Fills the spare shot words and projectiles up to what the fastest firing keeps in flight, at
+    // level load, so that firing makes no engine instances, paths or objects. Draws no random number.
+    void prepareShots();
 
     // Set by the level's assembly to the y of the end fence.
     void setEndY(double endY) { _endY = endY; }
@@ -99,6 +109,8 @@ private:
         std::unique_ptr<kestro::StateMachine> stateMachine;
         Mat2D transform;
         int frames = 0;
+        // The text on the artboard (one of the static word lists).
+        std::string_view word;
         void dispose();
     };
 
@@ -112,6 +124,15 @@ private:
     void _popHead(const ZombieSceneObject& zombie);
     void _die();
     void _addShotWord(HeroWeapon weapon, const Mat2D& muzzle);
+    // A shot word's artboard and machine, started afresh: a spare (one showing `word` if there is
+    // one, so that its text need not be laid out again) or a new instance. False when the asset
+    // lacks them (reported).
+    bool _takeShotWord(std::string_view word, OverlayEffect& effect);
+    bool _newShotWord(OverlayEffect& effect);
+    void _addProjectile(std::unique_ptr<Projectile> fresh, Projectile* spare);
+    // A finished projectile of the given kind kept for the next shot, or nullptr.
+    template <typename Kind>
+    Kind* _spareProjectile();
     void _setWalk(bool walking);
 
     kestro::Artboard* _healthBarArtboard;
@@ -147,8 +168,11 @@ private:
     int _kills = 0;
     std::vector<OverlayEffect> _overlayEffects;
     // Shot words whose effect has ended, kept for the next shots: a gun fires several times a
-    // second, and a new artboard costs the engine its instance, draw cache and outlines.
-    std::vector<std::unique_ptr<kestro::Artboard>> _spareShotWords;
+    // second, and a new artboard and machine cost the engine their instances, draw cache and
+    // outlines. A spare is reset before it is shown again.
+    std::vector<OverlayEffect> _spareShotWords;
+    // Projectiles that have outlived their lifetime, with their paths, kept for the next shots.
+    std::vector<std::unique_ptr<Projectile>> _spareProjectiles;
     // What the current shot's ray test met; kept between shots so that stepping allocates nothing.
     std::vector<SceneObject*> _hits;
     bool _rayStopsAtFirstHit = false;

@@ -53,6 +53,15 @@ Projectile::Projectile(const Vec2D& start, const Vec2D& direction, double length
 
 Projectile::~Projectile() = default;
 
+void Projectile::_restart(const Vec2D& start, const Vec2D& direction, double length) {
+    _start = start;
+    _direction = direction;
+    _end = start + direction * length;
+    _stopped = false;
+    _age = 0.0;
+    _rebuildPath();
+}
+
 void Projectile::stop(double fraction) {
     _stopped = true;
     _end = _start + (_end - _start) * fraction;
@@ -70,6 +79,10 @@ void Projectile::_rebuildPath() {
 
 MachineGunProjectile::MachineGunProjectile(const Vec2D& start, const Vec2D& direction)
     : Projectile(start, direction, length) {}
+
+void MachineGunProjectile::restart(const Vec2D& start, const Vec2D& direction) {
+    _restart(start, direction, length);
+}
 
 kestro::RenderPaint& MachineGunProjectile::machineGunStroke() {
     auto& paint = sharedStroke();
@@ -118,6 +131,13 @@ ZombieSceneObject* MachineGunProjectile::hit(Scene& scene, std::span<SceneObject
 RailGunProjectile::RailGunProjectile(double length, const Vec2D& start, const Vec2D& direction)
     : Projectile(start, direction, length), _paint(makeStroke(railGunColor, railGunThickness)),
       _length(length) {}
+
+void RailGunProjectile::restart(double length, const Vec2D& start, const Vec2D& direction) {
+    _restart(start, direction, length);
+    _length = length;
+    _thickness = railGunThickness;
+    _paint->setThickness(_thickness);
+}
 
 bool RailGunProjectile::advance(Hero& hero, double seconds) {
     const Mat2D muzzle = hero.muzzle() != nullptr ? hero.muzzle()->worldTransform() : Mat2D();

@@ -49,6 +49,8 @@ public:
 protected:
     // The common construction: path, start, direction, end = start + direction x length, one segment.
     Projectile(const Vec2D& start, const Vec2D& direction, double length);
+    // The common construction again on this projectile's path, for a projectile shot anew.
+    void _restart(const Vec2D& start, const Vec2D& direction, double length);
     void _rebuildPath();
 
     std::unique_ptr<kestro::RenderPath> _path;
@@ -65,6 +67,8 @@ public:
     static constexpr double flightSpeed = 5050.0;
 
     MachineGunProjectile(const Vec2D& start, const Vec2D& direction);
+    // Shoots this (finished) projectile again, as a new one made with these arguments would fly.
+    void restart(const Vec2D& start, const Vec2D& direction);
 
     bool advance(Hero& hero, double seconds) override;
     ZombieSceneObject* hit(Scene& scene, std::span<SceneObject* const> hits, double fraction) override;
@@ -81,6 +85,8 @@ public:
 class RailGunProjectile final : public Projectile {
 public:
     RailGunProjectile(double length, const Vec2D& start, const Vec2D& direction);
+    // Shoots this (finished) projectile again, as a new one made with these arguments would fly.
+    void restart(double length, const Vec2D& start, const Vec2D& direction);
 
     bool advance(Hero& hero, double seconds) override;
     ZombieSceneObject* hit(Scene& scene, std::span<SceneObject* const> hits, double fraction) override;

@@ -468,6 +468,9 @@ void Scene::_layRoad(Assembly& a, GameRandom& local) {
         zombieEnd = u;
     }
     _character->setEndY(zombieEnd + 1.5 * h1);
+    _character->prepareShots();
+    // Room for every piece a fight knocks off, so that adding one does not rehash the set.
+    objects.reserve(objects.size() + 256);
 }
 
 } // namespace wendo

@@ -52,6 +52,7 @@
     X(deleteArtboardInstance, void, (Handle artboard))                                                     \
     /* State machine instances and their inputs, animation instances. */                                  \
     X(stateMachineInstanceAdvance, void, (Handle machine, float seconds))                                  \
+    X(stateMachineInstanceReset, void, (Handle machine))                                                   \
     X(stateMachineInstanceBoolean, Handle, (Handle machine, const char* name))                             \
     X(stateMachineInstanceNumber, Handle, (Handle machine, const char* name))                              \
     X(stateMachineInstanceTrigger, Handle, (Handle machine, const char* name))                             \

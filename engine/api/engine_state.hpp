@@ -85,4 +85,9 @@ const char* lastRefusedFileReason(); // nullptr until a file was refused
 // tools that build models in code.
 Handle addFile(std::shared_ptr<const model::File> file);
 
+// Builds a new instance's draw cache (its shapes' outlines and clip; text is laid out when first
+// drawn), so that drawing an instance made ahead of play, such as a zombie of the level coming into
+// view, allocates nothing.
+void prepareDrawCache(runtime::ArtboardInstance& artboard);
+
 } // namespace orvo::api

@@ -20,7 +20,9 @@ Handle makeArtboard(Handle file, uint32_t index, const char* function) {
     if (model == nullptr || index >= model->artboards.size()) {
         return 0;
     }
-    return engineState().artboards.add(std::make_shared<runtime::ArtboardInstance>(std::move(model), index));
+    auto instance = std::make_shared<runtime::ArtboardInstance>(std::move(model), index);
+    prepareDrawCache(*instance);
+    return engineState().artboards.add(std::move(instance));
 }
 
 } // namespace

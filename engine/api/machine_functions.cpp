@@ -1,4 +1,5 @@
-// State machine and input functions: "stateMachineInstanceAdvance", "stateMachineInstanceBoolean",
+// State machine and input functions: "stateMachineInstanceAdvance", "stateMachineInstanceReset",
+// "stateMachineInstanceBoolean",
 // "stateMachineInstanceNumber", "stateMachineInstanceTrigger", "setBooleanValue", "setNumberValue",
 // "getNumberValue", "fireTrigger", "stateMachineInstanceBatchAdvance".
 
@@ -57,6 +58,16 @@ void stateMachineInstanceAdvance(Handle machine, float seconds) {
     if (runtime::StateMachineInstance* instance =
             engineState().machines.get(machine, "stateMachineInstanceAdvance")) {
         instance->advance(seconds);
+    }
+}
+
+// The machine and the artboard it drives start again as new instances of them would, so that the
+// game can reuse both (with their handles, parts and draw cache) for a new object of the same kind.
+void stateMachineInstanceReset(Handle machine) {
+    if (runtime::StateMachineInstance* instance =
+            engineState().machines.get(machine, "stateMachineInstanceReset")) {
+        instance->reset();
+        instance->artboard().reset();
     }
 }
 

@@ -88,6 +88,10 @@ void drawArtboard(render::Renderer& renderer, const std::shared_ptr<runtime::Art
 
 } // namespace
 
+void prepareDrawCache(runtime::ArtboardInstance& artboard) {
+    context().painter.prepare(artboard, cacheFor(artboard));
+}
+
 void clear(uint64_t textureId, uint32_t color) {
     RenderContext& ctx = context();
     if (ctx.textureId >= 0) {

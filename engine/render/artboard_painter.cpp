@@ -166,6 +166,11 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
 
 void ArtboardPainter::clip(Renderer& renderer, const runtime::ArtboardInstance& artboard,
                            ArtboardDrawCache& cache) {
+    updateClip(artboard, cache);
+    renderer.clip(cache._clip);
+}
+
+void ArtboardPainter::updateClip(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache) {
     const runtime::Bounds bounds = artboard.bounds();
     if (cache._clip == nullptr || bounds.minX != cache._clipBounds.minX ||
         bounds.minY != cache._clipBounds.minY || bounds.maxX != cache._clipBounds.maxX ||
@@ -179,7 +184,18 @@ void ArtboardPainter::clip(Renderer& renderer, const runtime::ArtboardInstance& 
         box.close();
         cache._clipBounds = bounds;
     }
-    renderer.clip(cache._clip);
+}
+
+void ArtboardPainter::prepare(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache) {
+    bind(artboard, cache);
+    if (artboard.clip()) {
+        updateClip(artboard, cache);
+    }
+    for (size_t i = 0; i < artboard.nodeCount(); ++i) {
+        if (artboard.modelNode(i).kind == model::NodeKind::shape) {
+            update(artboard, i, cache);
+        }
+    }
 }
 
 void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& artboard,

@@ -80,6 +80,9 @@ public:
     // order with its world transform, opacity and paints.
     void draw(Renderer& renderer, const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
 
+    // Brings the cache of every shape (shown or not) and the clip up to date, as drawing would.
+    void prepare(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
+
     // Appends the outlines of the artboard's shown, non-transparent shapes (not text), mapped by
     // `transform` after their world transforms, to `out`.
     void addToPath(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache,
@@ -95,6 +98,7 @@ private:
     void drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                   ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world);
     void clip(Renderer& renderer, const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
+    void updateClip(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
 
     FontLibrary& _fonts;
 };

@@ -44,6 +44,8 @@ int32_t roomyHeight(int32_t height) {
     return (height + height / 8 + 7) & ~7;
 }
 constexpr int64_t maskSlack = 4;
+// Masks no layout holds any more, kept for any run's next new mask.
+constexpr size_t maxSpareMasks = 32;
 
 // The best installed match for `family` at `weight`; null when the installed face is another
 // family (fontconfig substitutes silently), unless any face will do.
@@ -104,6 +106,7 @@ FontLibrary::FontLibrary()
       _scratch(cairo_create(_scratchSurface.get())) {
     cairo_font_options_set_hint_style(_options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(_options.get(), CAIRO_HINT_METRICS_OFF);
+    _spareMasks.reserve(maxSpareMasks);
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -182,7 +185,6 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
 
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     out.glyphs.clear();
-    constexpr size_t maxSpareMasks = 32;
     for (std::shared_ptr<GlyphMask>& mask : out.masks) {
         if (mask.use_count() == 1 && _spareMasks.size() < maxSpareMasks) {
             _spareMasks.push_back(std::move(mask));
@@ -314,7 +316,13 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     if (layout.masks.size() < masksPerLayout) {
         layout.masks.push_back(mask);
     } else {
-        layout.masks[layout.nextMask] = mask;
+        // A dropped mask too small for this one (a word growing as it animates) is kept for
+        // another run rather than freed.
+        std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
+        if (dropped != mask && dropped.use_count() == 1 && _spareMasks.size() < maxSpareMasks) {
+            _spareMasks.push_back(std::move(dropped));
+        }
+        dropped = mask;
         layout.nextMask = (layout.nextMask + 1) % masksPerLayout;
     }
     return mask;

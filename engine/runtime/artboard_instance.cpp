@@ -37,11 +37,6 @@ NodeState initialState(const model::Node& node) {
     return s;
 }
 
-bool isFinite(const Mat2D& m) {
-    return std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.yx) && std::isfinite(m.yy) &&
-           std::isfinite(m.tx) && std::isfinite(m.ty);
-}
-
 // Stores `value` in `field` and moves `version` on when it differs.
 template <typename T>
 void store(T& field, T value, uint32_t& version) {
@@ -49,6 +44,43 @@ void store(T& field, T value, uint32_t& version) {
         field = value;
         ++version;
     }
+}
+
+// `s` as initialState(node) makes it, in its own storage and with its change counters moved on
+// wherever a covered value differs.
+void restoreInitial(const model::Node& node, NodeState& s) {
+    s.x = node.x;
+    s.y = node.y;
+    s.rotation = node.rotation;
+    s.scaleX = node.scaleX;
+    s.scaleY = node.scaleY;
+    s.opacity = node.opacity;
+    s.visible = node.visible;
+    store(s.geometryX, node.geometry.x, s.geometryVersion);
+    store(s.geometryY, node.geometry.y, s.geometryVersion);
+    store(s.geometryWidth, node.geometry.width, s.geometryVersion);
+    store(s.geometryHeight, node.geometry.height, s.geometryVersion);
+    store(s.cornerRadius, node.geometry.cornerRadius, s.geometryVersion);
+    assert(s.fillColors.size() == node.fills.size() && s.strokeColors.size() == node.strokes.size());
+    for (size_t i = 0; i < node.fills.size(); ++i) {
+        store(s.fillColors[i], node.fills[i].paint.color, s.paintVersion);
+    }
+    for (size_t i = 0; i < node.strokes.size(); ++i) {
+        store(s.strokeColors[i], node.strokes[i].paint.color, s.paintVersion);
+        store(s.strokeThickness[i], node.strokes[i].thickness, s.paintVersion);
+    }
+    store(s.textColor, node.textRun.color, s.paintVersion);
+    if (s.text != node.textRun.text) {
+        s.text.assign(node.textRun.text);
+        ++s.textVersion;
+    }
+    s.transformOverride = TransformOverride::none;
+    s.overrideMatrix = Mat2D();
+}
+
+bool isFinite(const Mat2D& m) {
+    return std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.yx) && std::isfinite(m.yy) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
 } // namespace
@@ -60,6 +92,18 @@ ArtboardInstance::ArtboardInstance(std::shared_ptr<const model::File> file, uint
     for (const model::Node& node : _model->nodes) {
         _nodes.push_back(initialState(node));
     }
+    updateWorld();
+}
+
+void ArtboardInstance::reset() {
+    for (size_t i = 0; i < _nodes.size(); ++i) {
+        restoreInitial(_model->nodes[i], _nodes[i]);
+    }
+    _pose.reset();
+    _width = _model->width;
+    _height = _model->height;
+    _frameOrigin = true;
+    _renderTransform = Mat2D();
     updateWorld();
 }
 

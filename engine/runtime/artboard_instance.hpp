@@ -72,6 +72,12 @@ public:
     // false when it already had that value.
     bool setFrameOrigin(bool frameOrigin);
 
+    // Puts the instance back into the state a new instance of its artboard starts in (node values,
+    // texts, frame, frame origin, render transform, component overrides, pose), keeping its storage
+    // and its renderer data. Change counters move on wherever a value differs, so the renderer's
+    // caches rebuild exactly what changed.
+    void reset();
+
     // Ignored when a value is not finite (as are the component setters below).
     void setRenderTransform(const Mat2D& transform);
 

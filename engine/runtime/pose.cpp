@@ -155,6 +155,12 @@ void Pose::clearChanges() {
     _transformNodes.clear();
 }
 
+void Pose::reset() {
+    std::copy(_setup.begin(), _setup.end(), _values.begin());
+    clearChanges();
+    _touched.clear();
+}
+
 void Pose::resetToSetup(std::span<const uint32_t> slots) {
     for (uint32_t slot : slots) {
         setValue(slot, _setup[slot]);

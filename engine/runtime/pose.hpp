@@ -45,6 +45,8 @@ public:
 
     // Sets the given slots back to the model's value.
     void resetToSetup(std::span<const uint32_t> slots);
+    // Every slot back to the model's value with no change pending, as a new pose starts.
+    void reset();
 
     // Writes `animation` sampled at `time` over the current values with full weight.
     void apply(uint32_t animation, float time);

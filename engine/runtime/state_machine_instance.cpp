@@ -34,16 +34,8 @@ bool compare(float value, model::ConditionOp op, float operand) {
 
 StateMachineInstance::StateMachineInstance(std::shared_ptr<ArtboardInstance> artboard, uint32_t machine)
     : _artboard(std::move(artboard)), _model(&_artboard->model().stateMachines.at(machine)) {
-    _inputs.reserve(_model->inputs.size());
-    for (const model::Input& input : _model->inputs) {
-        InputState state;
-        if (input.kind == model::InputKind::number) {
-            state.value = input.defaultValue;
-        } else if (input.kind == model::InputKind::boolean) {
-            state.value = input.defaultValue != 0 ? 1.0f : 0.0f;
-        }
-        _inputs.push_back(state);
-    }
+    _inputs.resize(_model->inputs.size());
+    resetInputs();
     _layers.resize(_model->layers.size());
     const size_t animationCount = _artboard->model().animations.size();
     std::vector<uint8_t> used(animationCount, 0);
@@ -72,6 +64,34 @@ StateMachineInstance::StateMachineInstance(std::shared_ptr<ArtboardInstance> art
                 _resetSlots.push_back(slot);
             }
         }
+    }
+}
+
+void StateMachineInstance::resetInputs() {
+    for (size_t i = 0; i < _inputs.size(); ++i) {
+        const model::Input& input = _model->inputs[i];
+        InputState state;
+        if (input.kind == model::InputKind::number) {
+            state.value = input.defaultValue;
+        } else if (input.kind == model::InputKind::boolean) {
+            state.value = input.defaultValue != 0 ? 1.0f : 0.0f;
+        }
+        _inputs[i] = state;
+    }
+}
+
+void StateMachineInstance::reset() {
+    resetInputs();
+    for (LayerState& layer : _layers) {
+        layer.current.state = -1;
+        layer.current.clocks.clear();
+        layer.outgoing.state = -1;
+        layer.outgoing.clocks.clear();
+        layer.mixTime = 0;
+        layer.mixDuration = 0;
+        layer.started = false;
+        layer.ended = false;
+        std::fill(layer.spentTriggers.begin(), layer.spentTriggers.end(), 0);
     }
 }
 
@@ -232,8 +252,8 @@ bool StateMachineInstance::takeTransition(uint32_t index) {
         return true;
     }
     if (chosen->duration > 0) {
-        layer.outgoing = std::move(layer.current);
-        layer.current = StatePlayback{};
+        // The two playbacks trade places, so that each keeps its clocks' storage.
+        std::swap(layer.outgoing, layer.current);
         layer.mixTime = 0;
         layer.mixDuration = chosen->duration;
     } else {

@@ -61,6 +61,10 @@ public:
 
     void advance(float seconds);
 
+    // Puts the machine back into the state a new instance of it starts in (inputs at their
+    // defaults, every layer before its entry), keeping its storage. The artboard is not touched.
+    void reset();
+
     // For tests and tools: the layer's current state (-1 once it has ended in the exit state).
     int32_t currentState(uint32_t layer) const;
 
@@ -86,6 +90,7 @@ private:
         std::vector<uint8_t> spentTriggers; // per input
     };
 
+    void resetInputs();
     void advanceLayer(uint32_t layer, float seconds);
     void advancePlayback(const model::Layer& layer, StatePlayback& playback, float seconds);
     bool takeTransition(uint32_t layerIndex);

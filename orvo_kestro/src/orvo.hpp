@@ -58,6 +58,9 @@ class StateMachine {
 public:
     virtual ~StateMachine() = default;
     virtual void advance(double seconds) = 0;
+    // Starts the machine and the artboard it drives again as new instances of them would start;
+    // input, component and animation parts looked up before stay valid.
+    virtual void reset() = 0;
     [[nodiscard]] virtual std::unique_ptr<BooleanInput> boolean(std::string_view name) = 0;
     [[nodiscard]] virtual std::unique_ptr<NumberInput> number(std::string_view name) = 0;
     [[nodiscard]] virtual std::unique_ptr<TriggerInput> trigger(std::string_view name) = 0;

@@ -170,6 +170,11 @@ void FFIStateMachine::advance(double seconds) {
     native::stateMachineInstanceAdvance(_pointer, static_cast<float>(seconds));
 }
 
+void FFIStateMachine::reset() {
+    assert(_pointer != 0 && "a disposed state machine is not used again");
+    native::stateMachineInstanceReset(_pointer);
+}
+
 std::unique_ptr<BooleanInput> FFIStateMachine::boolean(std::string_view name) {
     return lookupNamed<FFIBooleanInput>(native::stateMachineInstanceBoolean, _pointer, name);
 }

@@ -42,6 +42,7 @@ public:
     ~FFIStateMachine() override;
 
     void advance(double seconds) override;
+    void reset() override;
     std::unique_ptr<BooleanInput> boolean(std::string_view name) override;
     std::unique_ptr<NumberInput> number(std::string_view name) override;
     std::unique_ptr<TriggerInput> trigger(std::string_view name) override;

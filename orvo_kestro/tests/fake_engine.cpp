@@ -222,6 +222,10 @@ void stateMachineInstanceAdvance(Handle machine, float seconds) {
     requireLive(machine, "stateMachineInstanceAdvance");
     f().record(call("stateMachineInstanceAdvance", {u(machine), fl(seconds)}));
 }
+void stateMachineInstanceReset(Handle machine) {
+    requireLive(machine, "stateMachineInstanceReset");
+    f().record(call("stateMachineInstanceReset", {u(machine)}));
+}
 Handle stateMachineInstanceBoolean(Handle machine, const char* name) {
     return lookupPart("stateMachineInstanceBoolean", machine, name);
 }

@@ -79,6 +79,103 @@ TEST(Fixtures, MachineInputsAndStates) {
     EXPECT_FLOAT_EQ(machine.node("dot").opacity, 1);           // nothing keys it any more
 }
 
+// What a reader of an instance sees: every node's values and derived state, and the frame.
+std::vector<float> snapshot(Handle artboard) {
+    const runtime::ArtboardInstance* instance = engineState().artboards.get(artboard, "test");
+    std::vector<float> out;
+    const runtime::Bounds b = instance->bounds();
+    const runtime::Mat2D& r = instance->renderTransform();
+    out.insert(out.end(), {b.minX, b.minY, b.maxX, b.maxY, r.xx, r.xy, r.yx, r.yy, r.tx, r.ty});
+    for (size_t i = 0; i < instance->nodeCount(); ++i) {
+        const runtime::NodeState& n = instance->node(i);
+        out.insert(out.end(), {n.x,
+                               n.y,
+                               n.rotation,
+                               n.scaleX,
+                               n.scaleY,
+                               n.opacity,
+                               float(n.visible),
+                               n.geometryX,
+                               n.geometryY,
+                               n.geometryWidth,
+                               n.geometryHeight,
+                               n.cornerRadius,
+                               n.world.xx,
+                               n.world.xy,
+                               n.world.yx,
+                               n.world.yy,
+                               n.world.tx,
+                               n.world.ty,
+                               n.worldOpacity,
+                               float(n.shown),
+                               float(n.textColor)});
+        for (model::Color c : n.fillColors) {
+            out.push_back(float(c));
+        }
+        out.insert(out.end(), n.text.begin(), n.text.end());
+    }
+    return out;
+}
+
+// Drives a machine through inputs, a trigger, a mix and the exit state, and changes the artboard
+// the ways the named functions can; returns a snapshot after every step.
+std::vector<std::vector<float>> play(const Loaded& loaded) {
+    std::vector<std::vector<float>> steps;
+    const Handle walking = stateMachineInstanceBoolean(loaded.machine, "walking");
+    const Handle speed = stateMachineInstanceNumber(loaded.machine, "speed");
+    const Handle hit = stateMachineInstanceTrigger(loaded.machine, "hit");
+    stateMachineInstanceAdvance(loaded.machine, 0);
+    steps.push_back(snapshot(loaded.artboard));
+    setBooleanValue(walking, true);
+    setNumberValue(speed, 1);
+    for (float seconds : {0.1f, 0.1f, 0.25f}) {
+        stateMachineInstanceAdvance(loaded.machine, seconds);
+        steps.push_back(snapshot(loaded.artboard));
+    }
+    fireTrigger(hit);
+    for (float seconds : {0.1f, 0.1f, 0.4f, 0.1f}) {
+        stateMachineInstanceAdvance(loaded.machine, seconds);
+        steps.push_back(snapshot(loaded.artboard));
+    }
+    artboardSetFrameOrigin(loaded.artboard, false);
+    artboardSetRenderTransform(loaded.artboard, 2, 0, 0, 2, 5, 7);
+    componentSetWorldTransform(artboardComponentNamed(loaded.artboard, "dot"), 1, 0, 0, 1, 3, 4);
+    steps.push_back(snapshot(loaded.artboard));
+    return steps;
+}
+
+TEST(Fixtures, AResetMachineAndArtboardPlayLikeNewOnes) {
+    Loaded reused("machine.orvo");
+    ASSERT_NE(reused.machine, 0u);
+    const std::vector<float> initial = snapshot(reused.artboard);
+    const auto first = play(reused);
+    stateMachineInstanceReset(reused.machine);
+    EXPECT_EQ(snapshot(reused.artboard), initial);
+    const auto again = play(reused);
+
+    Loaded fresh("machine.orvo");
+    EXPECT_EQ(again, play(fresh));
+    EXPECT_EQ(again, first);
+}
+
+TEST(Fixtures, AResetArtboardShowsItsModelTextAgain) {
+    const std::vector<uint8_t> bytes = readFixture("shapes.orvo");
+    const Handle file = loadOrvoFile(bytes.data(), bytes.size());
+    const Handle artboard = orvoFileArtboardDefault(file);
+    runtime::ArtboardInstance* instance = engineState().artboards.get(artboard, "test");
+    ASSERT_NE(instance, nullptr);
+    const std::vector<float> initial = snapshot(artboard);
+    const size_t note = static_cast<size_t>(instance->findNode("note"));
+    const uint32_t version = instance->node(note).textVersion;
+    ASSERT_TRUE(artboardSetText(artboard, "note", "a much longer text than the model's"));
+    instance->reset();
+    EXPECT_EQ(snapshot(artboard), initial);
+    // The renderer's layout of the changed text must not be taken for the model's.
+    EXPECT_NE(instance->node(note).textVersion, version);
+    deleteArtboardInstance(artboard);
+    deleteOrvoFile(file);
+}
+
 TEST(Fixtures, AnimationsThroughNamedFunctions) {
     Loaded animated("animations.orvo");
     ASSERT_NE(animated.artboard, 0u);

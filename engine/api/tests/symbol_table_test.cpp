@@ -25,7 +25,7 @@ TEST(SymbolTable, PublishesExactlyTheNamedFunctions) {
     }
     const std::set<std::string> expected(std::begin(kNames), std::end(kNames));
     EXPECT_EQ(published, expected);
-    EXPECT_EQ(count, 43u);
+    EXPECT_EQ(count, 44u);
     for (const char* name : kNames) {
         EXPECT_NE(findSymbol(name), nullptr) << name;
     }
