@@ -54,8 +54,9 @@ constexpr std::array<const char*, 7> levelAssets = {
     Scene::zombiesAsset,   Scene::bulletsAsset,   Scene::backgroundAsset,
 };
 
-// Spares of each flying piece made at load; the fight has a few of each in the air at once.
-constexpr int sparePiecesPerKind = 3;
+// Spares of each flying piece made at load: about as many as the first fight knocks off before the
+// first of them lands, rests and leaves.
+constexpr int sparePiecesPerKind = 8;
 
 // A level asset that is missing something: which asset, and what.
 class AssetError : public std::runtime_error {
