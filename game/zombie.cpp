@@ -52,8 +52,8 @@ Mat2D scaledTranslation(double scale, const Vec2D& position) {
     return m;
 }
 
-// The piece of the artboard `name`, inputs looked up and not started; nothing when the artboard or its
-// machine is missing or the piece lacks an input (all reported when `report`).
+// The piece of the artboard `name`, inputs looked up and not started; nothing when the artboard is
+// missing, and nothing (the missing machine reported when `report`) when it has no state machine.
 template <typename Piece>
 std::unique_ptr<Piece> makePiece(Scene& scene, kestro::File& file, std::string_view name, bool report) {
     std::unique_ptr<kestro::Artboard> artboard = file.artboard(name);
