@@ -30,6 +30,11 @@ void DynamicSceneObject::_initialise() {
     applyRenderTransform();
 }
 
+void DynamicSceneObject::restartAt(const Vec2D& position) {
+    _position = position;
+    _initialise();
+}
+
 void DynamicSceneObject::applyRenderTransform() {
     _artboard->setRenderTransform(renderTransform());
 }

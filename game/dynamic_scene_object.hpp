@@ -51,6 +51,9 @@ protected:
     DynamicSceneObject(kestro::Artboard& artboard, kestro::StateMachine& stateMachine, const Vec2D& position,
                        Scene& scene);
 
+    // For an object the scene keeps as a spare: puts it at `position` as the constructor does (bounds,
+    // render transform); the scene creates its proxy when it is added again.
+    void restartAt(const Vec2D& position);
     // Writes renderTransform() into the artboard. Constructors of subclasses that override
     // renderTransform() call it again once their own fields are set.
     void applyRenderTransform();

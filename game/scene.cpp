@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 namespace wendo {
 
@@ -74,21 +75,59 @@ AABBTree<SceneObject>& Scene::_treeFor(SceneClassification classification) {
     return isDynamicClassification(classification) ? dynamicTree : staticTree;
 }
 
+void Scene::_createProxy(SceneObject& object) {
+    const SceneClassification classification = object.classification();
+    const double margin = classification == SceneClassification::character ? 10.0 : 0.0;
+    object.proxyId = _treeFor(classification).createProxy(object.bounds(), &object, margin);
+}
+
 void Scene::_register(std::unique_ptr<SceneObject> object) {
     assert(object != nullptr && "add: no object");
-    const SceneClassification classification = object->classification();
-    const double margin = classification == SceneClassification::character ? 10.0 : 0.0;
+    _createProxy(*object);
     SceneObject* raw = object.get();
-    raw->proxyId = _treeFor(classification).createProxy(raw->bounds(), raw, margin);
     objects.emplace(raw, std::move(object));
+}
+
+SceneObject* Scene::add(ObjectNode node) {
+    assert(!node.empty() && "add: no spare");
+    SceneObject* raw = node.key();
+    _createProxy(*raw);
+    const auto inserted = objects.insert(std::move(node));
+    assert(inserted.inserted && "add: the spare is registered already");
+    static_cast<void>(inserted);
+    return raw;
 }
 
 void Scene::remove(SceneObject& object) {
     auto found = objects.find(&object);
     assert(found != objects.end() && "remove: the object was not added to this scene");
-    object.dispose();
     _treeFor(object.classification()).removeLeaf(object.proxyId);
+    if (!object.spareKind().empty() && _spares.size() < maxSpares) {
+        _spares.push_back(objects.extract(found));
+        return;
+    }
+    object.dispose();
     objects.erase(found);
+}
+
+void Scene::addSpare(std::unique_ptr<SceneObject> object) {
+    assert(object != nullptr && !object->spareKind().empty() && "addSpare: not an object kept for reuse");
+    SceneObject* raw = object.get();
+    const auto placed = objects.emplace(raw, std::move(object));
+    _spares.push_back(objects.extract(placed.first));
+}
+
+Scene::ObjectNode Scene::takeSpare(std::string_view kind) {
+    assert(!kind.empty() && "takeSpare: no kind");
+    // The latest of the kind: its instances were touched last.
+    for (auto spare = _spares.rbegin(); spare != _spares.rend(); ++spare) {
+        if (spare->key()->spareKind() == kind) {
+            ObjectNode node = std::move(*spare);
+            _spares.erase(std::next(spare).base());
+            return node;
+        }
+    }
+    return {};
 }
 
 void Scene::setCamera(const Vec2D& position, double zoom) {

@@ -60,6 +60,11 @@ private:
 
 class Scene {
 public:
+    using ObjectMap = std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>>;
+    using ObjectNode = ObjectMap::node_type;
+    // Removed objects kept for reuse, of all kinds together; enough for the pieces a fight has in the
+    // air at once.
+    static constexpr size_t maxSpares = 48;
     static constexpr uint32_t shadowColor = 0x5524161B;
     static constexpr const char* characterAsset = "assets/wendo_v3.orvo";
     static constexpr const char* healthBarAsset = "assets/hp_bar.orvo";
@@ -88,8 +93,17 @@ public:
         _register(std::move(object));
         return raw;
     }
-    // Disposes `object` exactly once, unlinks its leaf and forgets it. Only for registered objects.
+    // Registers a spare from takeSpare() again, with the map node it had.
+    SceneObject* add(ObjectNode node);
+    // Unlinks the leaf of `object` and disposes it exactly once and forgets it, unless it has a
+    // spareKind() and fewer than maxSpares are kept: then it is kept, undisposed, as a spare. Only for
+    // registered objects.
     void remove(SceneObject& object);
+    // Keeps `object`, which was never added, as a spare.
+    void addSpare(std::unique_ptr<SceneObject> object);
+    // A spare of `kind` with its map node, in no tree and no longer among the spares, or an empty node.
+    ObjectNode takeSpare(std::string_view kind);
+    size_t spareCount() const { return _spares.size(); }
     // Copies the position (the argument is not kept) and sets the zoom.
     void setCamera(const Vec2D& position, double zoom);
 
@@ -111,7 +125,7 @@ public:
     AABBTree<SceneObject> dynamicTree;
     AABBTree<SceneObject> staticTree;
     // Every object added and not yet removed, owned; the hero is not among them.
-    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> objects;
+    ObjectMap objects;
     Mat2D viewTransform;
     Mat2D inverseViewTransform;
     Vec2D cameraPosition{0.0, 0.0};
@@ -159,6 +173,7 @@ private:
     // The private constructor: fills the record, makes the hero and lays out the whole level.
     explicit Scene(Assembly& assembly);
     void _register(std::unique_ptr<SceneObject> object);
+    void _createProxy(SceneObject& object);
     AABBTree<SceneObject>& _treeFor(SceneClassification classification);
 
     // Layout steps of the assembly.
@@ -185,6 +200,8 @@ private:
 
     LevelCounts _counts{};
     bool _disposed = false;
+    // Removed objects that have a spareKind(), undisposed, with their map nodes.
+    std::vector<ObjectNode> _spares;
 
     // The frame's lists, kept between frames so that a steady frame allocates nothing.
     std::vector<StaticSceneObject*> _grounds;

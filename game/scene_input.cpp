@@ -102,6 +102,9 @@ void Scene::dispose() {
     for (auto& [object, owned] : objects) {
         object->dispose();
     }
+    for (ObjectNode& spare : _spares) {
+        spare.key()->dispose();
+    }
     if (_character) {
         _character->dispose();
     }

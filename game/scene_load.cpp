@@ -54,6 +54,10 @@ constexpr std::array<const char*, 7> levelAssets = {
     Scene::zombiesAsset,   Scene::bulletsAsset,   Scene::backgroundAsset,
 };
 
+// Spares of each flying piece made at load: about as many as the first fight knocks off before the
+// first of them lands, rests and leaves.
+constexpr int sparePiecesPerKind = 8;
+
 // A level asset that is missing something: which asset, and what.
 class AssetError : public std::runtime_error {
 public:
@@ -469,6 +473,8 @@ void Scene::_layRoad(Assembly& a, GameRandom& local) {
     }
     _character->setEndY(zombieEnd + 1.5 * h1);
     _character->prepareShots();
+    _spares.reserve(maxSpares);
+    prepareSparePieces(*this, *zombiesFile, sparePiecesPerKind);
     // Room for every piece a fight knocks off, so that adding one does not rehash the set.
     objects.reserve(objects.size() + 256);
 }

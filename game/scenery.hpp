@@ -7,6 +7,8 @@
 #include "math/aabb.hpp"
 #include "orvo_kestro.hpp"
 
+#include <string_view>
+
 namespace wendo {
 
 // The index order is observable: the scene selects trees and draw lists by it.
@@ -24,6 +26,9 @@ public:
     virtual void draw(kestro::Renderer& renderer) = 0;
     // Releases what the object owns; the base owns nothing.
     virtual void dispose() {}
+    // Not empty for an object the scene keeps when it is removed, to restart it as the next object of
+    // the same kind (Scene::takeSpare); the base is never kept.
+    virtual std::string_view spareKind() const { return {}; }
 
     // The object's proxy in its scene tree: -1 until the scene adds it, kept after removal.
     int proxyId = -1;

@@ -4,9 +4,11 @@
 #include "hero.hpp"
 #include "scene.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <type_traits>
 
 namespace wendo {
 
@@ -50,44 +52,66 @@ Mat2D scaledTranslation(double scale, const Vec2D& position) {
     return m;
 }
 
-// The artboard `name` of `file` with its default state machine, ready for a new object; nothing when
-// the artboard is missing, and nothing (reported) when it has no state machine.
-struct Instance {
-    std::unique_ptr<kestro::Artboard> artboard;
-    std::unique_ptr<kestro::StateMachine> machine;
-};
-
-Instance instantiate(kestro::File& file, std::string_view name) {
-    Instance instance;
-    instance.artboard = file.artboard(name);
-    if (!instance.artboard) {
-        return instance;
+// The piece of the artboard `name`, inputs looked up and not started; nothing when the artboard is
+// missing, and nothing (the missing machine reported when `report`) when it has no state machine.
+template <typename Piece>
+std::unique_ptr<Piece> makePiece(Scene& scene, kestro::File& file, std::string_view name, bool report) {
+    std::unique_ptr<kestro::Artboard> artboard = file.artboard(name);
+    if (!artboard) {
+        return nullptr;
     }
-    instance.artboard->setFrameOrigin(false);
-    instance.machine = instance.artboard->defaultStateMachine();
-    if (!instance.machine) {
-        reportMissing("state machine", "default", name);
-        instance.artboard->dispose();
-        instance.artboard.reset();
+    artboard->setFrameOrigin(false);
+    std::unique_ptr<kestro::StateMachine> machine = artboard->defaultStateMachine();
+    if (!machine) {
+        if (report) {
+            reportMissing("state machine", "default", name);
+        }
+        artboard->dispose();
+        return nullptr;
     }
-    return instance;
+    if constexpr (std::is_same_v<Piece, HeadSceneObject>) {
+        return std::make_unique<Piece>(std::move(artboard), std::move(machine), scene);
+    } else {
+        return std::make_unique<Piece>(std::move(artboard), std::move(machine), scene, name);
+    }
 }
 
 template <typename Piece>
 Piece* spawnPiece(Scene& scene, kestro::File& file, std::string_view name, const Vec2D& position,
                   std::string_view firstInput, std::string_view secondInput) {
-    Instance instance = instantiate(file, name);
-    if (!instance.artboard) {
+    if (Scene::ObjectNode spare = scene.takeSpare(name)) {
+        auto* piece = static_cast<Piece*>(spare.key());
+        piece->restart(position);
+        scene.add(std::move(spare));
+        return piece;
+    }
+    std::unique_ptr<Piece> piece = makePiece<Piece>(scene, file, name, true);
+    if (!piece) {
         return nullptr;
     }
-    auto piece =
-        std::make_unique<Piece>(std::move(instance.artboard), std::move(instance.machine), position, scene);
+    // Before the check, so that a piece without its inputs draws as much as a complete one.
+    piece->restart(position);
     if (!piece->complete()) {
         reportMissing("inputs", std::string(firstInput) + "\" or \"" + std::string(secondInput), name);
         piece->dispose();
         return nullptr;
     }
     return scene.add(std::move(piece));
+}
+
+template <typename Piece>
+void prepareSpares(Scene& scene, kestro::File& file, std::string_view name, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Piece> piece = makePiece<Piece>(scene, file, name, false);
+        if (!piece) {
+            return;
+        }
+        if (!piece->complete()) {
+            piece->dispose();
+            return;
+        }
+        scene.addSpare(std::move(piece));
+    }
 }
 
 } // namespace
@@ -247,20 +271,27 @@ bool ZombieSceneObject::damage(kestro::File& file, bool byRailGun) {
 }
 
 HeadSceneObject::HeadSceneObject(std::unique_ptr<kestro::Artboard> artboard,
-                                 std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position,
-                                 Scene& scene)
-    : DynamicSceneObject(std::move(artboard), std::move(stateMachine), position, scene) {
+                                 std::unique_ptr<kestro::StateMachine> stateMachine, Scene& scene)
+    : DynamicSceneObject(std::move(artboard), std::move(stateMachine), Vec2D(0.0, 0.0), scene) {
     kestro::StateMachine& machine = this->stateMachine();
     _rot2DInput = machine.number("numRot2D");
     _rot3DInput = machine.number("numRot3D");
+    _directionInput = machine.boolean("Direction");
+}
+
+void HeadSceneObject::restart(const Vec2D& position) {
+    stateMachine().reset();
+    artboard().setFrameOrigin(false);
+    _scale = 1.0;
+    restartAt(position);
     GameRandom& rand = zombiePartsRandom();
     _rot2DSpeed = 10.0 + 15.0 * rand.nextDouble();
     _rot3DSpeed = 10.0 + 15.0 * rand.nextDouble();
     const double a = rand.nextDouble();
     const double b = rand.nextDouble();
     _velocity = Vec2D(1200.0 * a - 600.0, -1300.0 - 700.0 * b);
-    if (auto direction = machine.boolean("Direction")) {
-        direction->setValue(rand.nextBool());
+    if (_directionInput) {
+        _directionInput->setValue(rand.nextBool());
     }
 }
 
@@ -285,19 +316,32 @@ void HeadSceneObject::draw(kestro::Renderer& renderer) {
 }
 
 ArmSceneObject::ArmSceneObject(std::unique_ptr<kestro::Artboard> artboard,
-                               std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position,
-                               Scene& scene)
-    : DynamicSceneObject(std::move(artboard), std::move(stateMachine), position, scene),
-      _groundPosition(position) {
+                               std::unique_ptr<kestro::StateMachine> stateMachine, Scene& scene,
+                               std::string_view kind)
+    : DynamicSceneObject(std::move(artboard), std::move(stateMachine), Vec2D(0.0, 0.0), scene), _kind(kind) {
+    assert(!kind.empty() && "a limb needs its artboard's name");
     kestro::StateMachine& machine = this->stateMachine();
     _amountInput = machine.number("numAmount");
     _endTrigger = machine.trigger("End");
+    _directionInput = machine.boolean("IsDirection");
+}
+
+void ArmSceneObject::restart(const Vec2D& position) {
+    stateMachine().reset();
+    artboard().setFrameOrigin(false);
+    _altitude = 0.0;
+    _verticalSpeed = 6.0;
+    _groundPosition = position;
+    _scale = 1.0;
+    _landed = false;
+    _restTime = 0.0;
+    restartAt(position);
     GameRandom& rand = zombiePartsRandom();
     const bool backwards = rand.nextBool();
     _spinSpeed = (backwards ? -20.0 : 20.0) + 15.0 * rand.nextDouble();
     _velocity = Vec2D(1200.0 * rand.nextDouble() - 600.0, 0.0);
-    if (auto direction = machine.boolean("IsDirection")) {
-        direction->setValue(rand.nextBool());
+    if (_directionInput) {
+        _directionInput->setValue(rand.nextBool());
     }
     if (_spinSpeed < 0.0 && _amountInput) {
         _amountInput->setValue(100.0);
@@ -343,11 +387,19 @@ void ArmSceneObject::draw(kestro::Renderer& renderer) {
 }
 
 HeadSceneObject* spawnHead(Scene& scene, kestro::File& file, const Vec2D& position) {
-    return spawnPiece<HeadSceneObject>(scene, file, "Head", position, "numRot2D", "numRot3D");
+    return spawnPiece<HeadSceneObject>(scene, file, HeadSceneObject::kind, position, "numRot2D", "numRot3D");
 }
 
 ArmSceneObject* spawnLimb(Scene& scene, kestro::File& file, std::string_view name, const Vec2D& position) {
     return spawnPiece<ArmSceneObject>(scene, file, name, position, "numAmount", "End");
+}
+
+void prepareSparePieces(Scene& scene, kestro::File& file, int perKind) {
+    assert(perKind >= 0 && "prepareSparePieces: a negative count");
+    prepareSpares<HeadSceneObject>(scene, file, HeadSceneObject::kind, perKind);
+    for (std::string_view name : pieceNames) {
+        prepareSpares<ArmSceneObject>(scene, file, name, perKind);
+    }
 }
 
 } // namespace wendo

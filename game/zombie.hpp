@@ -73,12 +73,21 @@ private:
 };
 
 // A severed head: flies straight on, spinning, and grows (towards the camera) until it is removed.
+// The scene keeps a removed head as a spare for the next one.
 class HeadSceneObject final : public DynamicSceneObject {
 public:
+    static constexpr std::string_view kind = "Head";
+
+    // Looks up the inputs; restart() before the scene adds it.
     HeadSceneObject(std::unique_ptr<kestro::Artboard> artboard,
-                    std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position, Scene& scene);
+                    std::unique_ptr<kestro::StateMachine> stateMachine, Scene& scene);
+
+    // Starts the machine and artboard again as new instances and flies off from `position` with speeds
+    // drawn from zombiePartsRandom(), the same draws in the same order every time.
+    void restart(const Vec2D& position);
 
     SceneClassification classification() const override { return SceneClassification::sky; }
+    std::string_view spareKind() const override { return kind; }
     Mat2D renderTransform() const override;
     bool advance(double seconds) override;
     void draw(kestro::Renderer& renderer) override;
@@ -94,22 +103,31 @@ private:
     double _scale = 1.0;
     std::unique_ptr<kestro::NumberInput> _rot2DInput;
     std::unique_ptr<kestro::NumberInput> _rot3DInput;
+    std::unique_ptr<kestro::BooleanInput> _directionInput;
     double _rot2DSpeed = 0.0;
     double _rot3DSpeed = 0.0;
     Vec2D _velocity{0.0, 0.0};
 };
 
 // A severed arm or leg: thrown up, spins, lands, rests for two seconds and is removed. Drawn in the
-// sky pass while high in the air and among the characters otherwise.
+// sky pass while high in the air and among the characters otherwise. The scene keeps a removed one as
+// a spare for the next piece of its artboard.
 class ArmSceneObject final : public DynamicSceneObject {
 public:
     // World units per unit of altitude.
     static constexpr double altitudeScale = 512.8;
 
+    // `kind` is the artboard's name and must outlive the piece (a literal). Looks up the inputs;
+    // restart() before the scene adds it.
     ArmSceneObject(std::unique_ptr<kestro::Artboard> artboard,
-                   std::unique_ptr<kestro::StateMachine> stateMachine, const Vec2D& position, Scene& scene);
+                   std::unique_ptr<kestro::StateMachine> stateMachine, Scene& scene, std::string_view kind);
+
+    // Starts the machine and artboard again as new instances and throws the piece up from `position`
+    // with a spin and speed drawn from zombiePartsRandom(), the same draws in the same order every time.
+    void restart(const Vec2D& position);
 
     SceneClassification classification() const override;
+    std::string_view spareKind() const override { return _kind; }
     Mat2D renderTransform() const override;
     bool advance(double seconds) override;
     void draw(kestro::Renderer& renderer) override;
@@ -128,6 +146,8 @@ public:
 private:
     std::unique_ptr<kestro::NumberInput> _amountInput;
     std::unique_ptr<kestro::TriggerInput> _endTrigger;
+    std::unique_ptr<kestro::BooleanInput> _directionInput;
+    std::string_view _kind;
     double _spinSpeed = 0.0;
     double _altitude = 0.0;
     double _verticalSpeed = 6.0;
@@ -141,10 +161,15 @@ private:
 // The zombie unit's generator, shared by every head and arm.
 GameRandom& zombiePartsRandom();
 
-// Take the artboard `name` ("Head"; "Arm", "Leg" or "Leg bone") from `file`, make the piece at
-// `position` and add it to `scene`. A missing artboard gives nullptr; an artboard without a state
-// machine, or a piece without its required inputs, is reported once and gives nullptr as well.
+// Restart a spare of the artboard `name` ("Head"; "Arm", "Leg" or "Leg bone", a literal) at `position`,
+// or make the piece from `file`, and add it to `scene`. A missing artboard gives nullptr; an artboard
+// without a state machine, or a piece without its required inputs, is reported once and gives nullptr
+// as well.
 HeadSceneObject* spawnHead(Scene& scene, kestro::File& file, const Vec2D& position);
 ArmSceneObject* spawnLimb(Scene& scene, kestro::File& file, std::string_view name, const Vec2D& position);
+
+// Gives `scene` `perKind` spares of every piece `file` has, so that the first pieces of a fight make no
+// instances. Draws nothing from zombiePartsRandom() and reports nothing.
+void prepareSparePieces(Scene& scene, kestro::File& file, int perKind);
 
 } // namespace wendo

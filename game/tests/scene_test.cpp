@@ -171,13 +171,17 @@ protected:
 
     // A fresh artboard and machine of their own, for objects the test places.
     std::pair<std::unique_ptr<kestro::Artboard>, std::unique_ptr<kestro::StateMachine>> instance() {
+        auto artboard = file().artboard("piece");
+        auto machine = artboard->defaultStateMachine();
+        return {std::move(artboard), std::move(machine)};
+    }
+
+    kestro::File& file() {
         if (!_file) {
             const uint8_t bytes[] = {1};
             _file = kestro::decodeFFIOrvoFile(bytes);
         }
-        auto artboard = _file->artboard("piece");
-        auto machine = artboard->defaultStateMachine();
-        return {std::move(artboard), std::move(machine)};
+        return *_file;
     }
 
     template <typename T>
@@ -578,6 +582,46 @@ TEST_F(SceneRegistryTest, MovingByZeroRefreshesBoundsAndTransform) {
     EXPECT_EQ(mover->bounds().values(), AABB::fromValues(10.0, 20.0, 2010.0, 920.0).values());
     ASSERT_EQ(fake().callsNamed("artboardSetRenderTransform").size(), 1u);
     EXPECT_EQ(scene->dynamicTree.nodes()[mover->proxyId].aabb.values()[2], 2010.0f + 100.0f);
+}
+
+TEST_F(SceneRegistryTest, ARemovedPieceIsKeptAndRestartsAsANewOneWould) {
+    const auto state = [](const ArmSceneObject& limb) {
+        return std::tuple(limb.position(), limb.velocity(), limb.spinSpeed(), limb.altitude(),
+                          limb.verticalSpeed(), limb.scale(), limb.landed(), limb.restTime(),
+                          limb.groundPosition(), limb.bounds().values(), limb.classification());
+    };
+    GameRandom::seedAll(5);
+    ArmSceneObject* fresh = spawnLimb(*scene, file(), "Leg", Vec2D(30.0, 40.0));
+    ASSERT_NE(fresh, nullptr);
+    const auto started = state(*fresh);
+    const uint64_t machine = handleOf(fresh->stateMachine());
+    while (fresh->advance(0.1)) {
+    }
+    scene->remove(*fresh);
+    EXPECT_TRUE(scene->objects.empty());
+    EXPECT_EQ(scene->spareCount(), 1u);
+    EXPECT_TRUE(fake().isLive(machine));
+
+    // Another kind does not take it.
+    ASSERT_NE(spawnHead(*scene, file(), Vec2D(0.0, 0.0)), nullptr);
+    EXPECT_EQ(scene->spareCount(), 1u);
+
+    GameRandom::seedAll(5);
+    fake().clearCalls();
+    ArmSceneObject* reused = spawnLimb(*scene, file(), "Leg", Vec2D(30.0, 40.0));
+    EXPECT_EQ(reused, fresh);
+    EXPECT_EQ(state(*reused), started);
+    EXPECT_EQ(scene->spareCount(), 0u);
+    EXPECT_EQ(scene->objects.count(reused), 1u);
+    EXPECT_EQ(scene->dynamicTree.nodes()[reused->proxyId].userData, reused);
+    EXPECT_TRUE(fake().callsNamed("orvoFileArtboardNamed").empty());
+    EXPECT_TRUE(fake().callsNamed("orvoArtboardStateMachineDefault").empty());
+    // Reset first, so that nothing set for the new start is undone.
+    EXPECT_EQ(indexOfFirst("stateMachineInstanceReset"), 0u);
+    EXPECT_LT(indexOfCall("artboardSetFrameOrigin", {handleOf(reused->artboard()), false}),
+              fake().calls().size());
+    scene->remove(*reused);
+    scene->dispose(); // the spare is released once (the fake would report a second release)
 }
 
 } // namespace
