@@ -44,8 +44,17 @@ int32_t roomyHeight(int32_t height) {
     return (height + height / 8 + 7) & ~7;
 }
 constexpr int64_t maskSlack = 4;
-// Masks no layout holds any more, kept for any run's next new mask.
+// Masks no layout holds any more, kept for any run's next new mask: at most this many, of at most
+// this many bytes together (the spares outlive the level that made them until the renderer next
+// gives its idle storage back, so a level's largest words must not be kept in numbers).
 constexpr size_t maxSpareMasks = 32;
+constexpr size_t maxSpareMaskBytes = size_t{256} << 10;
+
+size_t surfaceBytes(const GlyphMask& mask) {
+    cairo_surface_t* pixels = mask.surface.get();
+    return static_cast<size_t>(cairo_image_surface_get_stride(pixels)) *
+           static_cast<size_t>(cairo_image_surface_get_height(pixels));
+}
 
 // The best installed match for `family` at `weight`; null when the installed face is another
 // family (fontconfig substitutes silently), unless any face will do.
@@ -121,6 +130,19 @@ struct FontLibrary::MaskScratch {
 void FontLibrary::releaseMaskStorage() {
     _maskScratch.reset();
     _spareMasks.clear();
+    _spareMaskBytes = 0;
+}
+
+void FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
+    if (mask == nullptr || mask.use_count() != 1 || _spareMasks.size() >= maxSpareMasks) {
+        return;
+    }
+    const size_t bytes = surfaceBytes(*mask);
+    if (_spareMaskBytes + bytes > maxSpareMaskBytes) {
+        return;
+    }
+    _spareMaskBytes += bytes;
+    _spareMasks.push_back(std::move(mask));
 }
 
 FontLibrary& FontLibrary::shared() {
@@ -186,9 +208,7 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     out.glyphs.clear();
     for (std::shared_ptr<GlyphMask>& mask : out.masks) {
-        if (mask.use_count() == 1 && _spareMasks.size() < maxSpareMasks) {
-            _spareMasks.push_back(std::move(mask));
-        }
+        keepSpare(mask);
     }
     out.masks.clear();
     out.nextMask = 0;
@@ -319,8 +339,8 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
         // A dropped mask too small for this one (a word growing as it animates) is kept for
         // another run rather than freed.
         std::shared_ptr<GlyphMask>& dropped = layout.masks[layout.nextMask];
-        if (dropped != mask && dropped.use_count() == 1 && _spareMasks.size() < maxSpareMasks) {
-            _spareMasks.push_back(std::move(dropped));
+        if (dropped != mask) {
+            keepSpare(dropped);
         }
         dropped = mask;
         layout.nextMask = (layout.nextMask + 1) % masksPerLayout;
@@ -342,6 +362,7 @@ std::shared_ptr<GlyphMask> FontLibrary::reusableMask(std::shared_ptr<GlyphMask>*
         mask = *dropped;
     } else if (auto spare = std::find_if(_spareMasks.begin(), _spareMasks.end(), fits);
                spare != _spareMasks.end()) {
+        _spareMaskBytes -= surfaceBytes(**spare);
         mask = std::move(*spare);
         *spare = std::move(_spareMasks.back());
         _spareMasks.pop_back();

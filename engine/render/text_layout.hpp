@@ -114,6 +114,9 @@ public:
     // Gives back the storage kept for drawing masks (and spare masks); the next mask makes it again.
     void releaseMaskStorage();
 
+    // What the spare masks' surfaces hold together (for tests of its bound).
+    size_t spareMaskBytes() const { return _spareMaskBytes; }
+
     // How many layouts have been made (for tests of the callers' caching).
     size_t layoutCount() const { return _layouts; }
 
@@ -132,6 +135,8 @@ private:
     // `dropped` (the mask a layout's ring drops) when nothing else holds them; else null.
     std::shared_ptr<GlyphMask> reusableMask(std::shared_ptr<GlyphMask>* dropped, int32_t width,
                                             int32_t height);
+    // Keeps `mask` as a spare when nothing else holds it and the spares have room; else leaves it.
+    void keepSpare(std::shared_ptr<GlyphMask>& mask);
     // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
     void fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask);
 
@@ -144,6 +149,7 @@ private:
     // Masks of runs laid out again (a reused word given a new text), which nothing else held: a new
     // mask of any run is drawn in one of these when one is large enough.
     std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
+    size_t _spareMaskBytes = 0;
     size_t _layouts = 0;
 };
 

@@ -380,6 +380,32 @@ TEST(TextMasks, ARunLaidOutAgainLeavesItsMasksForTheNext) {
     EXPECT_TRUE(clear);
 }
 
+// Spares outlive the level that made them, so what they hold is bounded in bytes as well as count:
+// runs of large words laid out again keep only as many of their masks as fit.
+TEST(TextMasks, SparesStayWithinTheirByteBudget) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage();
+    model::TextRun run;
+    run.size = 96;
+    const GlyphMask::Key key{1.5, 0, 0, 1.5, 0, 0};
+    std::vector<TextLayout> words(40);
+    size_t oneMask = 0;
+    for (TextLayout& word : words) {
+        fonts.layout(run, "KABLAM!! x99", word);
+        const std::shared_ptr<const GlyphMask> mask = fonts.mask(word, key);
+        oneMask = static_cast<size_t>(cairo_image_surface_get_stride(mask->surface.get())) *
+                  static_cast<size_t>(cairo_image_surface_get_height(mask->surface.get()));
+    }
+    for (TextLayout& word : words) {
+        fonts.layout(run, "POW", word);
+    }
+    ASSERT_GT(oneMask * 32, size_t{256} << 10) << "32 masks of this size fit the budget: it would not bind";
+    EXPECT_LE(fonts.spareMaskBytes(), size_t{256} << 10);
+    EXPECT_GT(fonts.spareMaskBytes(), 0u);
+    fonts.releaseMaskStorage();
+    EXPECT_EQ(fonts.spareMaskBytes(), 0u);
+}
+
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
     FontLibrary& fonts = FontLibrary::shared();
     EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
