@@ -41,8 +41,11 @@ struct RenderContext {
     render::PathGeometry pending;
     // Released paths that no frame holds, kept for "makeRenderPath": the game remakes a path on
     // every change of its shape (shots, shadows), so a frame would otherwise allocate each anew.
+    // Only paths of small storage are kept: spares outlive the level that made them, and one that
+    // once held a large outline would otherwise carry its storage from level to level.
     std::vector<std::shared_ptr<render::RenderPath>> sparePaths;
     static constexpr size_t maxSparePaths = 64;
+    static constexpr size_t maxSparePathBytes = 4096;
     render::ArtboardPainter painter{render::FontLibrary::shared()};
 };
 
@@ -205,6 +208,7 @@ void deleteRenderPath(Handle path) {
     std::shared_ptr<render::RenderPath> released = engineState().paths.take(path, "deleteRenderPath");
     RenderContext& ctx = context();
     if (released != nullptr && released.use_count() == 1 && released->unshared() &&
+        released->geometry().capacityBytes() <= RenderContext::maxSparePathBytes &&
         ctx.sparePaths.size() < RenderContext::maxSparePaths) {
         ctx.sparePaths.push_back(std::move(released));
     }

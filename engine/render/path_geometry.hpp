@@ -49,6 +49,8 @@ public:
     // Move, line, curve and close commands, in the order given.
     size_t commandCount() const { return _commands; }
     bool empty() const { return _commands == 0; }
+    // What the outline's storage holds, used or not.
+    size_t capacityBytes() const { return _data.capacity() * sizeof(cairo_path_data_t); }
 
 private:
     void header(cairo_path_data_type_t type, int length);

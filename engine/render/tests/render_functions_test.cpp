@@ -143,6 +143,30 @@ TEST(RenderFunctions, ARemadePathReusesAReleasedOneThatNoFrameHolds) {
     deleteRenderPaint(paint);
 }
 
+TEST(RenderFunctions, AReleasedPathOfLargeStorageIsNotKept) {
+    // An empty path made from a spare keeps the spare's storage; one made anew has none.
+    const Handle small = rectanglePath(0, 0, 10, 10);
+    deleteRenderPath(small);
+    const Handle reused = makeEmptyRenderPath();
+    EXPECT_GT(engineState().paths.get(reused, "test")->geometry().capacityBytes(), 0u);
+    deleteRenderPath(reused);
+
+    for (int i = 0; i < 100; ++i) {
+        Scratch s;
+        s.command(0, static_cast<float>(i), 0);
+        s.command(1, static_cast<float>(i) + 1, 0);
+        s.command(1, static_cast<float>(i) + 1, 1);
+        s.u8(5);
+        appendCommands(s.bytes, 4);
+    }
+    const Handle large = makeRenderPath();
+    ASSERT_GT(engineState().paths.get(large, "test")->geometry().capacityBytes(), 4096u);
+    deleteRenderPath(large);
+    const Handle next = makeEmptyRenderPath();
+    EXPECT_LE(engineState().paths.get(next, "test")->geometry().capacityBytes(), 4096u);
+    deleteRenderPath(next);
+}
+
 TEST(RenderFunctions, UnknownTextureLeavesNoTarget) {
     HostTexture texture(16, 16);
     const Handle path = rectanglePath(0, 0, 16, 16);
