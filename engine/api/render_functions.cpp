@@ -41,11 +41,11 @@ struct RenderContext {
     render::PathGeometry pending;
     // Released paths that no frame holds, kept for "makeRenderPath": the game remakes a path on
     // every change of its shape (shots, shadows), so a frame would otherwise allocate each anew.
-    // Only paths of small storage are kept: spares outlive the level that made them, and one that
-    // once held a large outline would otherwise carry its storage from level to level.
+    // They go when the renderer gives back its idle storage (a level left for the menu), so that
+    // storage a path grew to in one level (the shadows of a crowd) is not carried into the next.
     std::vector<std::shared_ptr<render::RenderPath>> sparePaths;
     static constexpr size_t maxSparePaths = 64;
-    static constexpr size_t maxSparePathBytes = 4096;
+    uint64_t idleReleasesSeen = 0;
     render::ArtboardPainter painter{render::FontLibrary::shared()};
 };
 
@@ -125,6 +125,11 @@ void flush() {
     {
         const frame_stages::Scope stage(frame_stages::Stage::raster);
         ctx.renderer->endFrame();
+    }
+    if (ctx.renderer->idleReleases() != ctx.idleReleasesSeen) {
+        ctx.idleReleasesSeen = ctx.renderer->idleReleases();
+        ctx.sparePaths.clear();
+        ctx.pending = render::PathGeometry{};
     }
     const frame_stages::Scope stage(frame_stages::Stage::handover);
     ctx.renderer->beginFrame(nullptr, false, 0);
@@ -208,7 +213,6 @@ void deleteRenderPath(Handle path) {
     std::shared_ptr<render::RenderPath> released = engineState().paths.take(path, "deleteRenderPath");
     RenderContext& ctx = context();
     if (released != nullptr && released.use_count() == 1 && released->unshared() &&
-        released->geometry().capacityBytes() <= RenderContext::maxSparePathBytes &&
         ctx.sparePaths.size() < RenderContext::maxSparePaths) {
         ctx.sparePaths.push_back(std::move(released));
     }

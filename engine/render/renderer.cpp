@@ -163,6 +163,7 @@ void Renderer::releaseIdleStorage() {
         return;
     }
     _idleFrames = 0;
+    ++_idleReleases;
     _list.release();
     if (_rasterizer != nullptr) {
         _rasterizer->releaseScratch();

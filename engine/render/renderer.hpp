@@ -101,6 +101,12 @@ private:
     void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
     void releaseIdleStorage();
 
+public:
+    // How many times the renderer has given its idle storage back (a level left for the menu): the
+    // layers above may let their own spares go with it.
+    uint64_t idleReleases() const { return _idleReleases; }
+
+private:
     RendererOptions _options;
     const cairo_font_options_t* _fontOptions;
     bool _hasTarget = false;
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<BandRasterizer> _rasterizer;
     // Frames in a row that used under half of the storage the list and the rasterizer hold.
     unsigned _idleFrames = 0;
+    uint64_t _idleReleases = 0;
     // Direct mode: one context over the whole target, kept while the target stays the same.
     CairoSurface _directSurface;
     CairoContext _directCr;

@@ -143,28 +143,35 @@ TEST(RenderFunctions, ARemadePathReusesAReleasedOneThatNoFrameHolds) {
     deleteRenderPaint(paint);
 }
 
-TEST(RenderFunctions, AReleasedPathOfLargeStorageIsNotKept) {
+TEST(RenderFunctions, SparePathsGoWhenTheRendererGivesBackItsIdleStorage) {
+    HostTexture texture(64, 64);
+    const Handle paint = solidPaint(0xFF000000);
+    const Handle square = rectanglePath(0, 0, 3, 3);
+    const auto frame = [&](int draws) {
+        clear(static_cast<uint64_t>(texture.id()), 0xFFFFFFFF);
+        for (int i = 0; i < draws; ++i) {
+            drawPath(square, paint);
+        }
+        flush();
+    };
+    frame(3000); // heavy: the renderer's storage grows past what it keeps anyway
+
     // An empty path made from a spare keeps the spare's storage; one made anew has none.
     const Handle small = rectanglePath(0, 0, 10, 10);
     deleteRenderPath(small);
     const Handle reused = makeEmptyRenderPath();
     EXPECT_GT(engineState().paths.get(reused, "test")->geometry().capacityBytes(), 0u);
-    deleteRenderPath(reused);
+    deleteRenderPath(reused); // a spare again
 
-    for (int i = 0; i < 100; ++i) {
-        Scratch s;
-        s.command(0, static_cast<float>(i), 0);
-        s.command(1, static_cast<float>(i) + 1, 0);
-        s.command(1, static_cast<float>(i) + 1, 1);
-        s.u8(5);
-        appendCommands(s.bytes, 4);
+    // A second of light frames: the renderer gives its storage back, and the spares go with it.
+    for (int i = 0; i < 62; ++i) {
+        frame(1);
     }
-    const Handle large = makeRenderPath();
-    ASSERT_GT(engineState().paths.get(large, "test")->geometry().capacityBytes(), 4096u);
-    deleteRenderPath(large);
-    const Handle next = makeEmptyRenderPath();
-    EXPECT_LE(engineState().paths.get(next, "test")->geometry().capacityBytes(), 4096u);
-    deleteRenderPath(next);
+    const Handle fresh = makeEmptyRenderPath();
+    EXPECT_EQ(engineState().paths.get(fresh, "test")->geometry().capacityBytes(), 0u);
+    deleteRenderPath(fresh);
+    deleteRenderPath(square);
+    deleteRenderPaint(paint);
 }
 
 TEST(RenderFunctions, UnknownTextureLeavesNoTarget) {
