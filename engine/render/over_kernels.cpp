@@ -44,6 +44,16 @@ inline void spreadMask(const uint8_t* mask, __m128i& lo, __m128i& hi) {
     hi = _mm_unpackhi_epi32(v, v);
 }
 
+// Four pixels' weights, coverage * mask / 255, spread as spreadMask spreads the bytes (`scale` holds
+// the coverage in every lane).
+inline void maskWeights(const uint8_t* mask, uint32_t coverage, __m128i scale, __m128i& lo, __m128i& hi) {
+    spreadMask(mask, lo, hi);
+    if (coverage != 255) {
+        lo = mulDiv255(lo, scale);
+        hi = mulDiv255(hi, scale);
+    }
+}
+
 inline __m128i load4(const uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -86,11 +96,7 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
     const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
     for (; i + 4 <= len; i += 4) {
         __m128i m0, m1;
-        spreadMask(mask + i, m0, m1);
-        if (coverage != 255) {
-            m0 = mulDiv255(m0, scale);
-            m1 = mulDiv255(m1, scale);
-        }
+        maskWeights(mask + i, coverage, scale, m0, m1);
         const __m128i v = load4(d + i);
         store4(d + i, over2(mulDiv255(source, m0), low(v)), over2(mulDiv255(source, m1), high(v)));
     }
@@ -128,11 +134,7 @@ void overPixelsMasked(uint32_t* d, const uint32_t* s, int32_t len, const uint8_t
     const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
     for (; i + 4 <= len; i += 4) {
         __m128i m0, m1;
-        spreadMask(mask + i, m0, m1);
-        if (coverage != 255) {
-            m0 = mulDiv255(m0, scale);
-            m1 = mulDiv255(m1, scale);
-        }
+        maskWeights(mask + i, coverage, scale, m0, m1);
         const __m128i source = load4(s + i), v = load4(d + i);
         store4(d + i, over2(mulDiv255(low(source), m0), low(v)), over2(mulDiv255(high(source), m1), high(v)));
     }
