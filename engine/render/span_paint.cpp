@@ -411,8 +411,13 @@ void solidOverRuns(uint32_t* row, const RowRuns& runs, uint32_t color) {
             continue;
         }
         const uint32_t s = span.coverage == 255 ? color : scale4(color, span.coverage);
-        if (len == 1) {
-            *d = over(s, *d);
+        // Most spans are an edge's few pixels or an opaque interior: both without a call.
+        if (s >> 24 == 255) {
+            std::fill(d, d + len, s);
+        } else if (len < 4) {
+            for (int32_t k = 0; k < len; ++k) {
+                d[k] = over(s, d[k]);
+            }
         } else {
             overSolid(d, len, s);
         }
