@@ -130,6 +130,11 @@ Pose::Pose(const model::Artboard& artboard) : _artboard(&artboard) {
     _accumulators.resize(_targets.size());
     _changedFlag.assign(_targets.size(), 0);
     _transformFlag.assign(artboard.nodes.size(), 0);
+    // Each list holds a slot (or node) at most once, so reserved whole they never grow while the
+    // pose animates: an instance made at load allocates nothing when its animations first play.
+    _changed.reserve(_targets.size());
+    _touched.reserve(_targets.size());
+    _transformNodes.reserve(artboard.nodes.size());
 }
 
 void Pose::markChanged(uint32_t slot) {
