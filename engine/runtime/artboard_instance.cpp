@@ -8,8 +8,8 @@ namespace orvo::runtime {
 
 namespace {
 
-NodeState initialState(const model::Node& node) {
-    NodeState s;
+// The node's placement as the model gives it: values without change counters.
+void placeAsModel(const model::Node& node, NodeState& s) {
     s.x = node.x;
     s.y = node.y;
     s.rotation = node.rotation;
@@ -17,6 +17,11 @@ NodeState initialState(const model::Node& node) {
     s.scaleY = node.scaleY;
     s.opacity = node.opacity;
     s.visible = node.visible;
+}
+
+NodeState initialState(const model::Node& node) {
+    NodeState s;
+    placeAsModel(node, s);
     s.geometryX = node.geometry.x;
     s.geometryY = node.geometry.y;
     s.geometryWidth = node.geometry.width;
@@ -49,13 +54,7 @@ void store(T& field, T value, uint32_t& version) {
 // `s` as initialState(node) makes it, in its own storage and with its change counters moved on
 // wherever a covered value differs.
 void restoreInitial(const model::Node& node, NodeState& s) {
-    s.x = node.x;
-    s.y = node.y;
-    s.rotation = node.rotation;
-    s.scaleX = node.scaleX;
-    s.scaleY = node.scaleY;
-    s.opacity = node.opacity;
-    s.visible = node.visible;
+    placeAsModel(node, s);
     store(s.geometryX, node.geometry.x, s.geometryVersion);
     store(s.geometryY, node.geometry.y, s.geometryVersion);
     store(s.geometryWidth, node.geometry.width, s.geometryVersion);
