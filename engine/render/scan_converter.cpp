@@ -19,12 +19,6 @@ namespace orvo::render {
 
 namespace {
 
-// The area under min(max(v, 0), 1) from 0 to u: how much of a unit-wide pixel column lies to the
-// right of an edge that is u pixels left of the column's right side, integrated across the edge.
-double ramp(double u) {
-    return u <= 0 ? 0 : u < 1 ? 0.5 * u * u : u - 0.5;
-}
-
 uint8_t coverageByte(float winding, bool evenOdd) {
     float a = std::fabs(winding);
     if (evenOdd) {
@@ -374,18 +368,26 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
         mark(row, column, column + 1);
         return;
     }
-    // Across columns: the covered fraction of column i, as the edge's height is spread evenly over
-    // its width, is (ramp(i + 1 - xl) - ramp(i + 1 - xr)) / (xr - xl); each cell takes its change.
-    const double perWidth = 1.0 / (xr - xl);
+    // Across columns. The edge's height is spread evenly over its width w = xr - xl; cell i takes
+    // the change in how much of column i lies right of it, covered(i) = (ramp(i + 1 - xl) -
+    // ramp(i + 1 - xr)) / w with ramp(u) the area under min(max(v, 0), 1) from 0 to u. That is
+    // 0.5 (column + 1 - xl)^2 / w in the first column, (i + 0.5 - xl) / w in the columns the edge
+    // crosses whole, and (end - xl - 0.5 - 0.5 (end - xr)^2) / w in the last; each is scaled by
+    // `cover` here.
     auto end = static_cast<int32_t>(xr);
     end += end < xr ? 1 : 0;
-    double before = 0;
-    for (int32_t i = column; i < end; ++i) {
-        const double covered = perWidth * (ramp(i + 1 - xl) - ramp(i + 1 - xr));
-        cells[i] += static_cast<float>(cover * (covered - before));
+    const double perWidth = cover / (xr - xl);
+    const double lead = column + 1 - xl, trail = end - xr;
+    double before = 0.5 * lead * lead * perWidth;
+    cells[column] += static_cast<float>(before);
+    for (int32_t i = column + 1; i < end - 1; ++i) {
+        const double covered = (i + 0.5 - xl) * perWidth;
+        cells[i] += static_cast<float>(covered - before);
         before = covered;
     }
-    cells[end] += static_cast<float>(cover * (1.0 - before));
+    const double last = (end - xl - 0.5 - 0.5 * trail * trail) * perWidth;
+    cells[end - 1] += static_cast<float>(last - before);
+    cells[end] += static_cast<float>(cover - last);
     mark(row, column, end);
 }
 
