@@ -101,6 +101,16 @@ void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget&
     Mat2D::invert(inverseViewTransform, viewTransform);
 }
 
+void Scene::reserveDrawLists(size_t objectCount) {
+    // As many as the level holds (and the pieces to come), so that a crowd walking into view does
+    // not grow them during a fight.
+    for (auto* list : {&_characters, &_fallen, &_flyers, &_finished}) {
+        list->reserve(objectCount);
+    }
+    _drawMachines.reserve(objectCount);
+    _overlayMachines.reserve(objectCount);
+}
+
 void Scene::_gatherVisible(const AABB& visible) {
     const frame_stages::Scope stage(frame_stages::Stage::treeQueries);
     _grounds.clear();

@@ -61,6 +61,7 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
         _y0 = static_cast<int32_t>(-dy);
         _y1 = _y0 + cairo_image_surface_get_height(surface);
         _width = cairo_image_surface_get_width(surface);
+        _scratch.reserve(static_cast<size_t>(_width)); // a text mask is at most a row wide
     }
 }
 

@@ -41,6 +41,7 @@ StateMachineInstance::StateMachineInstance(std::shared_ptr<ArtboardInstance> art
     std::vector<uint8_t> used(animationCount, 0);
     for (size_t l = 0; l < _model->layers.size(); ++l) {
         _layers[l].spentTriggers.assign(_inputs.size(), 0);
+        size_t clocks = 1;
         for (const model::State& state : _model->layers[l].states) {
             if (state.kind == StateKind::animation || state.kind == StateKind::timeByNumber) {
                 assert(state.animation < animationCount);
@@ -50,8 +51,12 @@ StateMachineInstance::StateMachineInstance(std::shared_ptr<ArtboardInstance> art
                     assert(entry.animation < animationCount);
                     used[entry.animation] = 1;
                 }
+                clocks = std::max(clocks, state.blend.size());
             }
         }
+        // Whole, so that entering a state allocates nothing while the machine plays.
+        _layers[l].current.clocks.reserve(clocks);
+        _layers[l].outgoing.clocks.reserve(clocks);
     }
     std::vector<uint8_t> slotUsed(_artboard->pose().slotCount(), 0);
     for (size_t a = 0; a < animationCount; ++a) {
