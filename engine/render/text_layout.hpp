@@ -60,11 +60,14 @@ struct GlyphMask {
     int32_t width = 0, height = 0;
 };
 
+class FontLibrary;
+
 struct TextLayout {
     TextLayout() = default;
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
-    ~TextLayout() { setFace(nullptr); }
+    // Hands its masks to the library that laid it out (when that library is still there) as spares.
+    ~TextLayout();
 
     void setFace(cairo_font_face_t* face);
 
@@ -79,6 +82,8 @@ struct TextLayout {
     // The glyphs' outlines in local units, made when first asked for (FontLibrary::glyphOutlines).
     mutable PathGeometry glyphOutlines;
     mutable bool glyphOutlinesMade = false;
+    // The library that laid it out; empty once that library is gone.
+    std::weak_ptr<FontLibrary* const> library;
 };
 
 class FontLibrary {
@@ -151,6 +156,10 @@ private:
     std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
     size_t _spareMaskBytes = 0;
     size_t _layouts = 0;
+    // What the layouts it made know it by; the last member, so it goes first when the library goes.
+    std::shared_ptr<FontLibrary* const> _self;
+
+    friend struct TextLayout;
 };
 
 } // namespace orvo::render
