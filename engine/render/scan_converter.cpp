@@ -2,14 +2,11 @@
 
 #include "device_outline.hpp"
 
-#include FT_MODULE_H
 #include FT_OUTLINE_H
-#include FT_RENDER_H
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <new>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -82,7 +79,7 @@ private:
     const uint8_t* _coverage;
 };
 
-constexpr int32_t chunkSize = 32; // a multiple of 8: the conversion packs 8 bytes at a time
+constexpr int32_t chunkSize = 8; // a multiple of 8: the conversion packs 8 bytes at a time
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
 // zeroed. Returns the winding at the chunk's right side.
@@ -136,39 +133,6 @@ void evenOddBytes(const float* sums, uint8_t* out) {
     }
 }
 
-// Of the first `count` bytes (1..chunkSize): how many from the front equal the first, and how many
-// from the back equal the last. Those stretches join the runs of one coverage on either side; only
-// what lies between needs per-pixel coverage.
-void equalEnds(const uint8_t* bytes, int32_t count, int32_t& lead, int32_t& trail) {
-    static_assert(chunkSize <= 32);
-    uint64_t sameFirst = 0, sameLast = 0; // bit i: byte i equals the first / the last
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(static_cast<char>(bytes[0]));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(bytes[count - 1]));
-    for (int32_t i = 0; i < chunkSize; i += 8) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-        sameFirst |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, first)) & 0xFF) << i;
-        sameLast |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, last)) & 0xFF) << i;
-    }
-#else
-    for (int32_t i = 0; i < chunkSize; ++i) {
-        sameFirst |= static_cast<uint64_t>(bytes[i] == bytes[0]) << i;
-        sameLast |= static_cast<uint64_t>(bytes[i] == bytes[count - 1]) << i;
-    }
-#endif
-    const uint64_t valid = (uint64_t{1} << count) - 1;
-    lead = __builtin_ctzll((~sameFirst & valid) | (uint64_t{1} << count));
-    const uint64_t differLast = ~sameLast & valid;
-    trail = differLast == 0 ? count : count - 1 - (63 - __builtin_clzll(differLast));
-}
-
-// FreeType's spans of a row, handed over as they are.
-struct ShortTarget {
-    RunSink sink;
-    void* user;
-    int lastRow; // the last row handed over
-};
-
 // Coverage written into rows `stride` bytes apart, the first at the box's top-left pixel.
 struct FillTarget {
     uint8_t* out;
@@ -189,70 +153,22 @@ void fillRuns(int y, const RowRuns& runs, void* user) {
     }
 }
 
-void shortSpans(int y, int count, const FT_Span* spans, void* user) {
-    ShortTarget& t = *static_cast<ShortTarget*>(user);
-    t.lastRow = y;
-    t.sink(y, RowRuns{spans, nullptr, count}, t.user);
-}
-
 } // namespace
 
-ScanConverter::ScanConverter() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        throw std::bad_alloc();
-    }
-    _library.reset(library);
-    // The anti-aliasing rasteriser first, rather than after the monochrome one declines.
-    if (FT_Module smooth = FT_Get_Module(library, "smooth"); smooth != nullptr) {
-        FT_Set_Renderer(library, reinterpret_cast<FT_Renderer>(smooth), 0, nullptr);
-    }
-}
-
-void ScanConverter::renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
-    ShortTarget target{sink, user, box.y0 - 1};
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = &shortSpans;
-    params.user = &target;
-    // FreeType sweeps the whole clip box, so it is the outline's box within the band, not the band.
-    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
-    if (FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params) != 0) {
-        // Its cell pool holds a few dozen cells, and it gives up on a row that needs more (an edge
-        // running nearly level across many pixels). The rows it did hand over are whole (it
-        // sweeps a run of rows only once they all fit); the rest are accumulated here.
-        box.y0 = std::max(box.y0, target.lastRow + 1);
-        renderLong(outline, box, sink, user);
-    }
-}
-
-bool ScanConverter::prefersFreeType(const FT_Outline& outline, bool stroke) {
-    const double limit = stroke ? freeTypeStrokeWork : freeTypeFillWork;
-    const double points = outline.n_points;
-    if (points * 4 >= limit) {
-        return false;
-    }
-    int64_t length = 0; // 26.6, taxicab: the cells an edge makes are about its steps in x and y
-    forEachEdge(outline, [&length](const FT_Vector& p, const FT_Vector& q) {
-        length += std::abs(q.x - p.x) + std::abs(q.y - p.y);
-        return true;
-    });
-    return points * std::max(4.0, static_cast<double>(length) / 64.0) < limit;
-}
-
-void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, Route route) {
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
-    if (route == Route::chosen) {
-        route = prefersFreeType(outline, false) ? Route::freeType : Route::accumulation;
-    }
-    if (route == Route::freeType) {
-        renderShort(outline, box, sink, user);
-    } else {
-        renderLong(outline, box, sink, user);
+    begin(box);
+    const double ox = box.x0, oy = box.y0;
+    forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
+        edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        return true;
+    });
+    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    for (int32_t row = 0; row < _height; ++row) {
+        sweep(row, evenOdd, sink, user);
     }
 }
 
@@ -270,22 +186,6 @@ void ScanConverter::releaseStorage() {
     std::vector<const uint8_t*>().swap(_masks);
     _box = DeviceBox{};
     _width = _height = _stride = _words = 0;
-}
-
-void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
-    if (box.empty()) {
-        return;
-    }
-    begin(box);
-    const double ox = box.x0, oy = box.y0;
-    forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
-        edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
-        return true;
-    });
-    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    for (int32_t row = 0; row < _height; ++row) {
-        sweep(row, evenOdd, sink, user);
-    }
 }
 
 void ScanConverter::begin(DeviceBox box) {
@@ -420,23 +320,10 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
             } else {
                 nonZeroBytes(sums, bytes);
             }
-            const int32_t end = std::min(start + chunkSize, _width);
-            if (start < end) {
-                int32_t lead = 0, trail = 0;
-                equalEnds(bytes, end - start, lead, trail);
-                if (lead < end - start) {
-                    // The compositor takes masks four pixels at a time: a mixed stretch of whole
-                    // fours leaves it no pixels to do one by one. Pixels of coverage 0 or 255 come
-                    // out the same either way.
-                    lead &= ~3;
-                    trail &= ~3;
-                }
-                runs.constant(start, start + lead, bytes[0]);
-                if (start + lead < end) {
-                    runs.mixed(start + lead, end - trail);
-                    runs.constant(end - trail, end, bytes[end - start - 1]);
-                }
-            }
+            // The chunk goes over whole as pixels of their own coverage: trimming the stretches of
+            // one coverage at its ends would take more time (in branches the processor cannot
+            // foresee) than compositing them with the rest.
+            runs.mixed(start, std::min(start + chunkSize, _width));
             x = start + chunkSize;
         }
         words[w] = 0;
