@@ -162,7 +162,13 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
     }
     begin(box);
     const double ox = box.x0, oy = box.y0;
+    // An outline drawn in many bands is walked whole in each: an edge above or below this one's
+    // rows is passed over in its fixed point, before any arithmetic.
+    const FT_Pos top = FT_Pos{box.y0} * 64, bottom = FT_Pos{box.y1} * 64;
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
+        if ((p.y <= top && q.y <= top) || (p.y >= bottom && q.y >= bottom)) {
+            return true;
+        }
         edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
         return true;
     });
@@ -192,8 +198,8 @@ void ScanConverter::begin(DeviceBox box) {
     _box = box;
     _width = box.x1 - box.x0;
     _height = box.y1 - box.y0;
-    // An edge at the right side writes one column past it; the sweep reads whole chunks.
-    const int32_t chunks = (_width + 2 + (1 << chunkShift) - 1) >> chunkShift;
+    // An edge at the right side writes up to two columns past it; the sweep reads whole chunks.
+    const int32_t chunks = (_width + 3 + (1 << chunkShift) - 1) >> chunkShift;
     _stride = chunks << chunkShift;
     _words = (chunks + 63) / 64;
     // The cells are all zero between calls, so a new shape of the same storage needs no clearing.
@@ -245,12 +251,46 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
     const double bottom = std::min(static_cast<double>(_height), y1);
     auto last = static_cast<int32_t>(bottom);
     last += last < bottom ? 1 : 0;
+    if (dxdy != 0 && std::fabs(dxdy) <= 1) {
+        steep(x0, y0, y1, dxdy, direction, first, last);
+        return;
+    }
     for (int32_t row = first; row < last; ++row) {
         const double ya = std::max(y0, static_cast<double>(row));
         const double yb = std::min(y1, row + 1.0);
         if (yb > ya) {
             accumulate(row, x0 + (ya - y0) * dxdy, x0 + (yb - y0) * dxdy, direction * (yb - ya));
         }
+    }
+}
+
+// An edge that moves at most a column per row lies, in each row, in one column or in two
+// neighbouring ones. Split where it crosses into the next column (at its end when it does not),
+// each part covers its column's cells as an edge within one column does: the same three cells
+// every row, whichever it is, so that no row has to guess.
+void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first,
+                          int32_t last) {
+    const double limit = _width;
+    const double rowsPerColumn = 1 / std::fabs(dxdy);
+    for (int32_t row = first; row < last; ++row) {
+        const double ya = std::max(y0, static_cast<double>(row));
+        const double yb = std::min(y1, row + 1.0);
+        const double xa = x0 + (ya - y0) * dxdy, xb = x0 + (yb - y0) * dxdy;
+        const double xl = std::clamp(std::min(xa, xb), 0.0, limit);
+        const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
+        const auto column = static_cast<int32_t>(xl);
+        const double split = std::min(xr, column + 1.0);
+        const double cover = direction * std::max(yb - ya, 0.0);
+        const double near = std::clamp(direction * (split - xl) * rowsPerColumn, std::min(cover, 0.0),
+                                       std::max(cover, 0.0));
+        const double far = cover - near;
+        const double nearMiddle = 0.5 * (xl + split) - column;
+        const double farMiddle = 0.5 * (split + xr) - (column + 1);
+        float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
+        cells[column] += static_cast<float>(near * (1 - nearMiddle));
+        cells[column + 1] += static_cast<float>(near * nearMiddle + far * (1 - farMiddle));
+        cells[column + 2] += static_cast<float>(far * farMiddle);
+        mark(row, column, column + 2);
     }
 }
 

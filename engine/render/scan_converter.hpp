@@ -67,6 +67,7 @@ private:
     void edge(double x0, double y0, double x1, double y1);
     // The part of an edge within [0, width] columns.
     void inside(double x0, double y0, double x1, double y1);
+    void steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first, int32_t last);
     void accumulate(int32_t row, double xa, double xb, double cover);
     void mark(int32_t row, int32_t x0, int32_t x1);
     void sweep(int32_t row, bool evenOdd, RunSink sink, void* user);
