@@ -48,6 +48,8 @@ struct GeometryWorkspace {
 struct CoreDraw {
     enum class Clip : uint8_t { none, rect, mask };
     bool core = false; // false: Cairo draws this command
+    // Who scan-converts the outline, decided once for every band that draws it.
+    ScanConverter::Route route = ScanConverter::Route::chosen;
     Clip clipKind = Clip::none;
     RectClip clip; // for Clip::rect
     OutlineRef outline;
