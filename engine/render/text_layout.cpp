@@ -8,8 +8,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -118,7 +116,6 @@ FontLibrary::FontLibrary()
     cairo_font_options_set_hint_style(_options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(_options.get(), CAIRO_HINT_METRICS_OFF);
     _spareMasks.reserve(maxSpareMasks);
-    _self = std::make_shared<FontLibrary* const>(this);
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -198,17 +195,6 @@ cairo_scaled_font_t* FontLibrary::scaledFont(cairo_font_face_t* fontFace, float 
     return font;
 }
 
-TextLayout::~TextLayout() {
-    // A word that goes with its zombie leaves its masks for the next word's, so that a fight's
-    // new words draw into masks made earlier rather than allocating their own.
-    if (const std::shared_ptr<FontLibrary* const> owner = library.lock()) {
-        for (std::shared_ptr<GlyphMask>& mask : masks) {
-            (*owner)->keepSpare(mask);
-        }
-    }
-    setFace(nullptr);
-}
-
 void TextLayout::setFace(cairo_font_face_t* newFace) {
     if (newFace != nullptr) {
         cairo_font_face_reference(newFace);
@@ -225,9 +211,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
         keepSpare(mask);
     }
     out.masks.clear();
-    out.masks.reserve(masksPerLayout);
     out.nextMask = 0;
-    out.library = _self;
     out.glyphOutlines.clear();
     out.glyphOutlinesMade = false;
     out.bounds = Bounds{};
@@ -334,7 +318,6 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     std::shared_ptr<GlyphMask> mask = reusableMask(
         layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask] : nullptr, width, height);
     if (mask == nullptr) {
-        if (getenv("MASKDBG")) { std::fprintf(stderr, "NEWMASK %dx%d ring=%zu spares=%zu:", width, height, layout.masks.size(), _spareMasks.size()); for (auto& sp : _spareMasks) std::fprintf(stderr, " %dx%d/%ld", cairo_image_surface_get_width(sp->surface.get()), cairo_image_surface_get_height(sp->surface.get()), sp.use_count()); std::fprintf(stderr, "\n"); }
         mask = std::make_shared<GlyphMask>();
         mask->surface.reset(
             cairo_image_surface_create(CAIRO_FORMAT_A8, roomyWidth(width), roomyHeight(height)));

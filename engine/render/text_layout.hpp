@@ -60,14 +60,11 @@ struct GlyphMask {
     int32_t width = 0, height = 0;
 };
 
-class FontLibrary;
-
 struct TextLayout {
     TextLayout() = default;
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
-    // Hands its masks to the library that laid it out (when that library is still there) as spares.
-    ~TextLayout();
+    ~TextLayout() { setFace(nullptr); }
 
     void setFace(cairo_font_face_t* face);
 
@@ -82,8 +79,6 @@ struct TextLayout {
     // The glyphs' outlines in local units, made when first asked for (FontLibrary::glyphOutlines).
     mutable PathGeometry glyphOutlines;
     mutable bool glyphOutlinesMade = false;
-    // The library that laid it out; empty once that library is gone.
-    std::weak_ptr<FontLibrary* const> library;
 };
 
 class FontLibrary {
@@ -156,10 +151,6 @@ private:
     std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
     size_t _spareMaskBytes = 0;
     size_t _layouts = 0;
-    // What the layouts it made know it by; the last member, so it goes first when the library goes.
-    std::shared_ptr<FontLibrary* const> _self;
-
-    friend struct TextLayout;
 };
 
 } // namespace orvo::render

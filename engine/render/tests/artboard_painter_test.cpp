@@ -406,29 +406,6 @@ TEST(TextMasks, SparesStayWithinTheirByteBudget) {
     EXPECT_EQ(fonts.spareMaskBytes(), 0u);
 }
 
-// A word that goes (its zombie removed) leaves its masks for the next word's; a layout that
-// outlives its library keeps them to itself.
-TEST(TextMasks, AGoneLayoutLeavesItsMasksAsSpares) {
-    FontLibrary& fonts = FontLibrary::shared();
-    fonts.releaseMaskStorage();
-    model::TextRun run;
-    run.size = 24;
-    {
-        TextLayout word;
-        fonts.layout(run, "SPLAT!!", word);
-        ASSERT_NE(fonts.mask(word, GlyphMask::Key{1, 0, 0, 1, 0, 0}), nullptr);
-        EXPECT_EQ(fonts.spareMaskBytes(), 0u);
-    }
-    EXPECT_GT(fonts.spareMaskBytes(), 0u);
-    fonts.releaseMaskStorage();
-
-    auto own = std::make_unique<FontLibrary>();
-    TextLayout orphan;
-    own->layout(run, "SPLAT!!", orphan);
-    ASSERT_NE(own->mask(orphan, GlyphMask::Key{1, 0, 0, 1, 0, 0}), nullptr);
-    own.reset(); // the layout goes after its library: its masks go with it
-}
-
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
     FontLibrary& fonts = FontLibrary::shared();
     EXPECT_EQ(fonts.resolvedFamily("Comic Neue", 700), "Comic Neue");
