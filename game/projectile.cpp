@@ -45,7 +45,7 @@ kestro::File& zombiesFileOf(Scene& scene) {
 } // namespace
 
 Projectile::Projectile(const Vec2D& start, const Vec2D& direction, double length)
-    : _path(kestro::Renderer::makePath()), _start(start), _direction(direction),
+    : _path(kestro::Renderer::makePath(true)), _start(start), _direction(direction),
       _end(start + direction * length) {
     _path->moveTo(_start.x, _start.y);
     _path->lineTo(_end.x, _end.y);
