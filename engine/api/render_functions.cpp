@@ -45,6 +45,8 @@ struct RenderContext {
     // storage a path grew to in one level (the shadows of a crowd) is not carried into the next.
     std::vector<std::shared_ptr<render::RenderPath>> sparePaths;
     static constexpr size_t maxSparePaths = 64;
+    // Path data a new empty path has room for: a few segments (a shot is two points).
+    static constexpr size_t newPathData = 16;
     uint64_t idleReleasesSeen = 0;
     render::ArtboardPainter painter{render::FontLibrary::shared()};
 };
@@ -203,6 +205,9 @@ Handle makeEmptyRenderPath() {
     std::shared_ptr<render::RenderPath> path = sparePath(context());
     if (path == nullptr) {
         path = std::make_shared<render::RenderPath>();
+        // Its storage becomes the pending outline when it is next rebuilt (makeRenderPath swaps
+        // them): room for a short path means a shot's first rebuilds grow nothing.
+        path->edit().reserve(RenderContext::newPathData);
     } else {
         path->edit().clear();
     }

@@ -62,6 +62,8 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
         _y1 = _y0 + cairo_image_surface_get_height(surface);
         _width = cairo_image_surface_get_width(surface);
         _scratch.reserve(static_cast<size_t>(_width)); // a text mask is at most a row wide
+        // Made now rather than at the band's first text mask, which may come in the middle of a fight.
+        _workspace = std::make_unique<GeometryWorkspace>();
     }
 }
 

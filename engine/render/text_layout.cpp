@@ -211,6 +211,8 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
         keepSpare(mask);
     }
     out.masks.clear();
+    // The ring's room is made with the layout, not a mask at a time over the frames that follow.
+    out.masks.reserve(masksPerLayout);
     out.nextMask = 0;
     out.glyphOutlines.clear();
     out.glyphOutlinesMade = false;

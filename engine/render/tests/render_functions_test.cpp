@@ -156,11 +156,19 @@ TEST(RenderFunctions, SparePathsGoWhenTheRendererGivesBackItsIdleStorage) {
     };
     frame(3000); // heavy: the renderer's storage grows past what it keeps anyway
 
-    // An empty path made from a spare keeps the spare's storage; one made anew has none.
-    const Handle small = rectanglePath(0, 0, 10, 10);
-    deleteRenderPath(small);
+    // An empty path made from a spare keeps the spare's storage (a long line's); one made anew has
+    // only the little room of a new path.
+    Scratch s;
+    s.command(0, 0, 0);
+    for (int i = 1; i < 100; ++i) {
+        s.command(1, static_cast<float>(i), static_cast<float>(i % 7));
+    }
+    appendCommands(s.bytes, 100);
+    const Handle line = makeRenderPath();
+    deleteRenderPath(line);
     const Handle reused = makeEmptyRenderPath();
-    EXPECT_GT(engineState().paths.get(reused, "test")->geometry().capacityBytes(), 0u);
+    const size_t spareBytes = engineState().paths.get(reused, "test")->geometry().capacityBytes();
+    EXPECT_GT(spareBytes, size_t{2048});
     deleteRenderPath(reused); // a spare again
 
     // A second of light frames: the renderer gives its storage back, and the spares go with it.
@@ -168,7 +176,7 @@ TEST(RenderFunctions, SparePathsGoWhenTheRendererGivesBackItsIdleStorage) {
         frame(1);
     }
     const Handle fresh = makeEmptyRenderPath();
-    EXPECT_EQ(engineState().paths.get(fresh, "test")->geometry().capacityBytes(), 0u);
+    EXPECT_LT(engineState().paths.get(fresh, "test")->geometry().capacityBytes(), spareBytes);
     deleteRenderPath(fresh);
     deleteRenderPath(square);
     deleteRenderPaint(paint);
