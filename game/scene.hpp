@@ -195,7 +195,7 @@ private:
     void _advancePass(const std::vector<DynamicSceneObject*>& pass,
                       std::vector<kestro::StateMachine*>& machines, double seconds);
     void _drawShadows(kestro::Renderer& renderer);
-    void reserveDrawLists(size_t objectCount);
+    void _reserveDrawLists(size_t objectCount);
     void _drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
                        SceneClassification layer);
 

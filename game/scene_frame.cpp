@@ -101,7 +101,7 @@ void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget&
     Mat2D::invert(inverseViewTransform, viewTransform);
 }
 
-void Scene::reserveDrawLists(size_t objectCount) {
+void Scene::_reserveDrawLists(size_t objectCount) {
     // As many as the level holds (and the pieces to come), so that a crowd walking into view does
     // not grow them during a fight.
     for (auto* list : {&_characters, &_fallen, &_flyers, &_finished}) {

@@ -477,7 +477,7 @@ void Scene::_layRoad(Assembly& a, GameRandom& local) {
     prepareSparePieces(*this, *zombiesFile, sparePiecesPerKind);
     // Room for every piece a fight knocks off, so that adding one does not rehash the set.
     objects.reserve(objects.size() + 256);
-    reserveDrawLists(objects.size());
+    _reserveDrawLists(objects.size());
 }
 
 } // namespace wendo

@@ -62,8 +62,6 @@ CommandExecutor::CommandExecutor(cairo_t* cr, const RasterSettings& settings,
         _y1 = _y0 + cairo_image_surface_get_height(surface);
         _width = cairo_image_surface_get_width(surface);
         _scratch.reserve(static_cast<size_t>(_width)); // a text mask is at most a row wide
-        // Made now rather than at the band's first text mask, which may come in the middle of a fight.
-        _workspace = std::make_unique<GeometryWorkspace>();
     }
 }
 
@@ -90,12 +88,9 @@ void CommandExecutor::execute(const std::vector<ClipEntry>& clips, const DrawCom
     assert((command.path != nullptr) + (command.text != nullptr) + (command.mask != nullptr) == 1);
     if (_coreOn && command.path != nullptr) {
         if (prepared == nullptr) {
-            if (_workspace == nullptr) {
-                _workspace = std::make_unique<GeometryWorkspace>();
-            }
-            _workspace->clear();
+            _workspace.clear();
             // Unprepared commands come in direct mode, where the surface is the whole target.
-            prepareCoreDraw(command, clips, _coreTolerance, _width, _y1, *_workspace, _draw);
+            prepareCoreDraw(command, clips, _coreTolerance, _width, _y1, _workspace, _draw);
             resolveTable(_draw);
             prepared = &_draw;
         }
@@ -138,16 +133,13 @@ bool CommandExecutor::coreMask(const std::vector<ClipEntry>& clips, const DrawCo
             return false;
         }
     }
-    if (_workspace == nullptr) {
-        _workspace = std::make_unique<GeometryWorkspace>();
-    }
-    _workspace->clear();
+    _workspace.clear();
     uint32_t tableStart = 0;
     SpanPaint paint;
-    if (!preparePaint(command.paint, command.matrix, _workspace->tables, &tableStart, paint)) {
+    if (!preparePaint(command.paint, command.matrix, _workspace.tables, &tableStart, paint)) {
         return false;
     }
-    paint.table = _workspace->tables.colors.data() + tableStart;
+    paint.table = _workspace.tables.colors.data() + tableStart;
     _scratch.resize(static_cast<size_t>(box.x1 - box.x0));
     const uint8_t* mask = cairo_image_surface_get_data(surface);
     const int32_t maskStride = cairo_image_surface_get_stride(surface);

@@ -69,11 +69,12 @@ private:
 
     cairo_t* _cr;
     unsigned _lane;
-    // With the core on: the executor's own core (made when first needed) and, for commands
-    // that come unprepared, its workspace.
+    // With the core on: the executor's own core (made when first needed) and the workspace of
+    // commands that come unprepared and of text masks (empty until used, so it allocates nothing
+    // until then, and nothing in the middle of a fight for a band's first text mask).
     bool _coreOn = false;
     std::unique_ptr<CoreRaster> _core;
-    std::unique_ptr<GeometryWorkspace> _workspace;
+    GeometryWorkspace _workspace;
     CoreDraw _draw;
     // The last clip mask made (clips that are not rectangles), and where its geometry was built.
     ClipMask _mask;

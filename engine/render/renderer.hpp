@@ -60,6 +60,9 @@ public:
     void beginFrame(const Surface* target, bool clear, uint32_t clearColor);
     // Finishes the frame: every recorded command is in the target's pixels when this returns.
     void endFrame();
+    // How many times the renderer has given its idle storage back (a level left for the menu): the
+    // layers above may let their own spares go with it.
+    uint64_t idleReleases() const { return _idleReleases; }
     bool hasTarget() const { return _hasTarget; }
     const Surface& target() const { return _target; }
 
@@ -101,12 +104,6 @@ private:
     void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
     void releaseIdleStorage();
 
-public:
-    // How many times the renderer has given its idle storage back (a level left for the menu): the
-    // layers above may let their own spares go with it.
-    uint64_t idleReleases() const { return _idleReleases; }
-
-private:
     RendererOptions _options;
     const cairo_font_options_t* _fontOptions;
     bool _hasTarget = false;
