@@ -303,6 +303,9 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
     if (command.path == nullptr) {
         return;
     }
+    if (command.flatness > 0) {
+        tolerance = std::min(tolerance, command.flatness);
+    }
     if (command.clip >= 0) {
         draw.clipKind =
             rectClip(clips, command.clip, draw.clip) ? CoreDraw::Clip::rect : CoreDraw::Clip::mask;

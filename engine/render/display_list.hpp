@@ -70,6 +70,9 @@ struct DrawCommand {
     PaintSnapshot paint;
     int32_t clip = -1;
     DeviceBox box;
+    // The largest stray of a path's chords from its curves, in device pixels, when finer than the
+    // raster settings' (glyph outlines); 0: the settings'.
+    double flatness = 0;
 };
 
 class DisplayList {

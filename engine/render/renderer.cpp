@@ -263,6 +263,21 @@ void Renderer::drawText(const std::shared_ptr<const TextLayout>& text, const Pai
                        m.yy,
                        static_cast<int32_t>((m.x0 - wholeX) * 4),
                        static_cast<int32_t>((m.y0 - wholeY) * 4)};
+    // A run that holds still is drawn from a mask, made once and composited every frame after. One
+    // whose transform changes every frame (a kill word's pop) would make a mask per frame; the core
+    // fills its glyph outlines (made once per layout) as any path instead, allocating nothing.
+    const bool still = text->heldStill(key);
+    if (_options.raster.core && !still && text->cachedMask(key) == nullptr) {
+        const PathGeometry& outlines = FontLibrary::shared().glyphOutlines(*text);
+        if (!outlines.empty()) {
+            command.text = nullptr;
+            command.path = &outlines;
+            command.paint.fillRule = CAIRO_FILL_RULE_WINDING;
+            command.flatness = glyphTolerance;
+            submit(command, text);
+            return;
+        }
+    }
     std::shared_ptr<const GlyphMask> mask = FontLibrary::shared().mask(*text, key);
     if (mask == nullptr) {
         submit(command, text); // too large for a mask: glyph by glyph

@@ -31,8 +31,6 @@ constexpr const char* sansFamily = "sans-serif";
 // Masks per layout, and the largest mask side; larger text is drawn glyph by glyph.
 constexpr size_t masksPerLayout = 4;
 constexpr double maxMaskSide = 2048;
-// How far a glyph outline's chords may stray from its curves, in device pixels.
-constexpr double maskTolerance = 0.1;
 
 // A new mask's surface has this much room to spare, so that a run that grows a little as it animates
 // is drawn over again in the same surface; a surface of more than maskSlack times the pixels a mask
@@ -214,6 +212,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     // The ring's room is made with the layout, not a mask at a time over the frames that follow.
     out.masks.reserve(masksPerLayout);
     out.nextMask = 0;
+    out.lastKey.reset();
     out.glyphOutlines.clear();
     out.glyphOutlinesMade = false;
     out.bounds = Bounds{};
@@ -286,11 +285,24 @@ cairo_surface_t* GlyphMask::lane(size_t index) const {
     return lanes[index].get();
 }
 
-std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, const GlyphMask::Key& key) {
-    for (const std::shared_ptr<GlyphMask>& mask : layout.masks) {
+const std::shared_ptr<GlyphMask>* TextLayout::cachedMask(const GlyphMask::Key& key) const {
+    for (const std::shared_ptr<GlyphMask>& mask : masks) {
         if (mask != nullptr && mask->key == key) {
-            return mask;
+            return &mask;
         }
+    }
+    return nullptr;
+}
+
+bool TextLayout::heldStill(const GlyphMask::Key& key) const {
+    const bool same = lastKey.has_value() && *lastKey == key;
+    lastKey = key;
+    return same;
+}
+
+std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, const GlyphMask::Key& key) {
+    if (const std::shared_ptr<GlyphMask>* cached = layout.cachedMask(key); cached != nullptr) {
+        return *cached;
     }
     if (layout.face == nullptr || layout.glyphs.empty() || layout.bounds.empty()) {
         return nullptr;
@@ -402,7 +414,7 @@ void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, Gl
     uint8_t* data = cairo_image_surface_get_data(pixels);
     const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(pixels));
     scratch.arena.clear();
-    if (flatten(outlines, &m, maskTolerance, nullptr, scratch.flat)) {
+    if (flatten(outlines, &m, glyphTolerance, nullptr, scratch.flat)) {
         const OutlineRef ref =
             appendOutline(scratch.flat, nullptr, false, mask.width, mask.height, scratch.arena);
         if (ref.status == OutlineRef::Status::ready) {

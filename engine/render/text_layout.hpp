@@ -21,12 +21,17 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace orvo::render {
+
+// How far a glyph outline's chords may stray from its curves, in device pixels (finer than paths':
+// text drawn by the core matches Cairo's glyphs).
+constexpr double glyphTolerance = 0.1;
 
 // A text run rendered once into an alpha mask under one linear transform and sub-pixel phase:
 // drawing it again under a transform that differs only by whole pixels is one mask composite,
@@ -76,6 +81,13 @@ struct TextLayout {
     // Masks of this layout under the transforms it was drawn with lately (a small ring).
     mutable std::vector<std::shared_ptr<GlyphMask>> masks;
     mutable size_t nextMask = 0;
+    // The key it was last drawn under: a run drawn under the same key twice in a row holds still.
+    mutable std::optional<GlyphMask::Key> lastKey;
+
+    // The ring's mask for `key`, or null.
+    const std::shared_ptr<GlyphMask>* cachedMask(const GlyphMask::Key& key) const;
+    // True when the run's last draw was under `key` too; remembers `key` for the next one.
+    bool heldStill(const GlyphMask::Key& key) const;
     // The glyphs' outlines in local units, made when first asked for (FontLibrary::glyphOutlines).
     mutable PathGeometry glyphOutlines;
     mutable bool glyphOutlinesMade = false;

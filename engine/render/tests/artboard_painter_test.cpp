@@ -265,6 +265,45 @@ TEST(TextMasks, ReusedAcrossWholePixelMovesAndSkippedWhenHuge) {
     EXPECT_NEAR(bigInk, referenceInk, referenceInk / 50);
 }
 
+// A run whose transform changes every frame (a word popping in) is filled from its glyph outlines and
+// makes no mask; once it holds still for a frame it gets one, and the mask draws what the outlines
+// drew.
+TEST(TextMasks, AnAnimatedRunMakesNoMaskUntilItHoldsStill) {
+    auto text = std::make_shared<TextLayout>();
+    model::TextRun run;
+    run.size = 20;
+    FontLibrary::shared().layout(run, "SPLAT!", *text);
+    Renderer renderer;
+    TestCanvas canvas(200, 80);
+    PaintSnapshot ink;
+    ink.alpha = 1;
+    const auto frame = [&](double scale) {
+        const cairo_matrix_t at{scale, 0, 0, scale, 20.25, 50.5}; // a phase a mask keeps exactly
+        renderer.beginFrame(canvas.target(), true, 0);
+        renderer.drawText(text, ink, &at);
+        renderer.endFrame();
+        return std::vector<uint32_t>(canvas.pixels().begin(), canvas.pixels().end());
+    };
+    for (int i = 0; i < 5; ++i) {
+        frame(1.0 + 0.1 * i);
+    }
+    EXPECT_TRUE(text->masks.empty());
+    const std::vector<uint32_t> outlines = frame(1.5); // held still from here on
+    EXPECT_TRUE(text->masks.empty());
+    const std::vector<uint32_t> masked = frame(1.5);
+    EXPECT_EQ(text->masks.size(), 1u);
+    int inked = 0, worst = 0;
+    for (size_t i = 0; i < masked.size(); ++i) {
+        inked += masked[i] >> 24 > 0;
+        worst = std::max(worst,
+                         std::abs(static_cast<int>(masked[i] >> 24) - static_cast<int>(outlines[i] >> 24)));
+    }
+    EXPECT_GT(inked, 300);
+    EXPECT_LE(worst, 4);
+    frame(1.5);
+    EXPECT_EQ(text->masks.size(), 1u); // drawn from the same mask
+}
+
 // A mask's pixels as a row-major copy of its width x height, and whether every pixel past those in
 // its surface is zero.
 std::vector<uint8_t> maskPixels(const GlyphMask& mask, bool& clearBeyond) {
