@@ -241,6 +241,24 @@ bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos 
 
 } // namespace
 
+bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke) {
+    const cairo_matrix_t& m = fill.matrix;
+    const cairo_matrix_t& n = stroke.matrix;
+    if (fill.path == nullptr || fill.paint.stroke || stroke.path != fill.path || !stroke.paint.stroke ||
+        fill.clip != stroke.clip || m.xx != n.xx || m.yx != n.yx || m.xy != n.xy || m.yy != n.yy ||
+        m.x0 != n.x0 || m.y0 != n.y0 || fill.paint.op != CAIRO_OPERATOR_OVER ||
+        stroke.paint.op != CAIRO_OPERATOR_OVER || stroke.paint.pattern != nullptr ||
+        !(stroke.paint.alpha >= 1.0) || !fill.path->closed()) {
+        return false;
+    }
+    // A fill's edge changes the pixels within half a diagonal of it; the stroke covers whole the
+    // pixels within half its width less half a diagonal. Its narrowest device width counts: the
+    // transform's smaller singular value times the thickness.
+    const double largest = maxScale(m);
+    const double smallest = largest > 0 ? std::fabs(m.xx * m.yy - m.xy * m.yx) / largest : 0.0;
+    return stroke.paint.thickness * smallest >= coveringStrokeWidth;
+}
+
 bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
     const auto contains = [&rect](const DeviceBox& box) {
         return box.x0 <= rect.x0 && box.y0 <= rect.y0 && box.x1 >= rect.x1 && box.y1 >= rect.y1;
@@ -414,7 +432,11 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
                          : clipped              ? &clippedRuns
                          : solidOver            ? &solidRuns
                                                 : &plainRuns;
-    _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.route);
+    if (draw.aliased) {
+        _scan.renderAliased(draw.outline.view(draw.workspace->arena), box, sink, &target);
+    } else {
+        _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.route);
+    }
 }
 
 void CoreRaster::releaseStorage() {

@@ -50,6 +50,9 @@ struct CoreDraw {
     bool core = false; // false: Cairo draws this command
     // Who scan-converts the outline, decided once for every band that draws it.
     ScanConverter::Route route = ScanConverter::Route::chosen;
+    // A fill whose edges the next draw (its opaque stroke) covers whole: the pixels whose centres it
+    // covers are filled, without anti-aliasing, which would not show.
+    bool aliased = false;
     Clip clipKind = Clip::none;
     RectClip clip; // for Clip::rect
     OutlineRef outline;
@@ -66,6 +69,12 @@ struct CoreDraw {
 // `resolveTable` once the workspace has stopped growing.
 void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& clips, double tolerance,
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
+// True when `stroke`, drawn right after `fill`, covers every pixel that `fill`'s edges pass through
+// with full coverage of an opaque colour: the same closed outline under the same transform and clip,
+// stroked at least coveringStrokeWidth device pixels wide. The fill's anti-aliasing would not show.
+constexpr double coveringStrokeWidth = 3.0;
+bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke);
+
 // True when `draw` (prepared) replaces every pixel of `rect` whole: an opaque fill, unclipped, whose
 // outline encloses the rectangle with no edge inside it.
 bool coversWhole(const CoreDraw& draw, DeviceBox rect);

@@ -10,6 +10,7 @@ void PathGeometry::clear() {
     _bounds = Bounds{};
     _commands = 0;
     _hasCurrent = false;
+    _open = _leftOpen = false;
     _currentX = _currentY = _startX = _startY = 0;
 }
 
@@ -32,6 +33,8 @@ void PathGeometry::point(double x, double y) {
 void PathGeometry::moveTo(double x, double y) {
     header(CAIRO_PATH_MOVE_TO, 2);
     point(x, y);
+    _leftOpen = _leftOpen || _open;
+    _open = false;
     _hasCurrent = true;
     _currentX = _startX = x;
     _currentY = _startY = y;
@@ -44,6 +47,7 @@ void PathGeometry::lineTo(double x, double y) {
     }
     header(CAIRO_PATH_LINE_TO, 2);
     point(x, y);
+    _open = true;
     _currentX = x;
     _currentY = y;
 }
@@ -65,6 +69,7 @@ void PathGeometry::cubicTo(double c1x, double c1y, double c2x, double c2y, doubl
     point(c1x, c1y);
     point(c2x, c2y);
     point(x, y);
+    _open = true;
     _currentX = x;
     _currentY = y;
 }
@@ -74,6 +79,7 @@ void PathGeometry::close() {
         return; // nothing to close; Cairo would ignore it too
     }
     header(CAIRO_PATH_CLOSE_PATH, 1);
+    _open = false;
     _currentX = _startX;
     _currentY = _startY;
 }

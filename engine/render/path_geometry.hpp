@@ -49,6 +49,9 @@ public:
     // Move, line, curve and close commands, in the order given.
     size_t commandCount() const { return _commands; }
     bool empty() const { return _commands == 0; }
+    // True when every sub-path with a segment ends in a close: a fill's edges are then exactly the
+    // stroke's centre line (an open one's fill would add a closing edge the stroke leaves out).
+    bool closed() const { return !_leftOpen && !_open; }
     // What the outline's storage holds, used or not.
     size_t capacityBytes() const { return _data.capacity() * sizeof(cairo_path_data_t); }
 
@@ -60,6 +63,8 @@ private:
     Bounds _bounds;
     size_t _commands = 0;
     bool _hasCurrent = false;
+    bool _open = false;     // the current sub-path has a segment after its start or last close
+    bool _leftOpen = false; // an earlier sub-path was left open
     double _currentX = 0, _currentY = 0;
     double _startX = 0, _startY = 0;
 };

@@ -335,6 +335,7 @@ void BandRasterizer::prepareDraws(unsigned share) {
     for (size_t i = share; i < draws.size(); i += _workspaces.size()) {
         prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
                         workspace, _draws[i]);
+        _draws[i].aliased = i + 1 < draws.size() && edgesCoveredBy(draws[i], draws[i + 1]);
     }
     if (_timing) {
         _bandSeconds[share] += threadSeconds() - start;

@@ -252,6 +252,106 @@ void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink
     }
 }
 
+void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
+    assert(sink != nullptr);
+    if (box.empty() || outline.n_points <= 0) {
+        return;
+    }
+    const auto rows = static_cast<size_t>(box.y1 - box.y0);
+    // Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the
+    // edge, so a row through a vertex counts one of the two edges that meet there.
+    const auto rowsOf = [&box](double top, double bottom, int32_t& first, int32_t& last) {
+        first = static_cast<int32_t>(
+            std::clamp(std::ceil(top - 0.5), static_cast<double>(box.y0), static_cast<double>(box.y1)));
+        last = static_cast<int32_t>(
+            std::clamp(std::ceil(bottom - 0.5), static_cast<double>(box.y0), static_cast<double>(box.y1)));
+        return first < last;
+    };
+    // The crossings are placed by row: counted first (a count per row, summed into where each row
+    // starts), then written.
+    _rowCrossings.assign(rows + 1, 0);
+    forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
+        int32_t first = 0, last = 0;
+        if (p.y != q.y && rowsOf(std::min(p.y, q.y) / 64.0, std::max(p.y, q.y) / 64.0, first, last)) {
+            ++_rowCrossings[static_cast<size_t>(first - box.y0)];
+            --_rowCrossings[static_cast<size_t>(last - box.y0)];
+        }
+        return true;
+    });
+    int32_t running = 0, total = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        running += _rowCrossings[r];
+        _rowCrossings[r] = total;
+        total += running;
+    }
+    _rowCrossings[rows] = total;
+    if (_crossings.size() < static_cast<size_t>(total)) {
+        _crossings.resize(static_cast<size_t>(total));
+    }
+    forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
+        int32_t first = 0, last = 0;
+        if (p.y == q.y) {
+            return true;
+        }
+        const double x0 = p.x / 64.0, y0 = p.y / 64.0, y1 = q.y / 64.0;
+        if (!rowsOf(std::min(y0, y1), std::max(y0, y1), first, last)) {
+            return true;
+        }
+        const double dxdy = (q.x / 64.0 - x0) / (y1 - y0);
+        const int32_t direction = y1 > y0 ? 1 : -1;
+        for (int32_t row = first; row < last; ++row) {
+            int32_t& next = _rowCrossings[static_cast<size_t>(row - box.y0)];
+            _crossings[static_cast<size_t>(next++)] = Crossing{x0 + (row + 0.5 - y0) * dxdy, direction};
+        }
+        return true;
+    });
+    // Each row's slot start was moved to the next row's start while writing: row r's crossings are
+    // [end of r - 1, end of r).
+    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    int32_t start = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        const int32_t end = _rowCrossings[r];
+        Crossing* crossings = _crossings.data() + start;
+        const int32_t count = end - start;
+        start = end;
+        // A row crosses a few edges: insertion sort.
+        for (int32_t i = 1; i < count; ++i) {
+            const Crossing c = crossings[i];
+            int32_t j = i;
+            for (; j > 0 && crossings[j - 1].x > c.x; --j) {
+                crossings[j] = crossings[j - 1];
+            }
+            crossings[j] = c;
+        }
+        _spans.clear();
+        int32_t winding = 0;
+        for (int32_t i = 0; i + 1 < count; ++i) {
+            winding += crossings[i].direction;
+            if (evenOdd ? (winding & 1) == 0 : winding == 0) {
+                continue;
+            }
+            // The pixels whose centres x + 0.5 lie in [a, b).
+            const auto x0 = static_cast<int32_t>(std::clamp(
+                std::ceil(crossings[i].x - 0.5), static_cast<double>(box.x0), static_cast<double>(box.x1)));
+            const auto x1 =
+                static_cast<int32_t>(std::clamp(std::ceil(crossings[i + 1].x - 0.5),
+                                                static_cast<double>(box.x0), static_cast<double>(box.x1)));
+            if (x0 >= x1) {
+                continue;
+            }
+            if (!_spans.empty() && _spans.back().x + _spans.back().len == x0) {
+                _spans.back().len = static_cast<unsigned short>(_spans.back().len + (x1 - x0));
+            } else {
+                _spans.push_back(FT_Span{static_cast<short>(x0), static_cast<unsigned short>(x1 - x0), 255});
+            }
+        }
+        if (!_spans.empty()) {
+            sink(box.y0 + static_cast<int32_t>(r),
+                 RowRuns{_spans.data(), nullptr, static_cast<int>(_spans.size())}, user);
+        }
+    }
+}
+
 void ScanConverter::fill(const FT_Outline& outline, DeviceBox box, uint8_t* out, size_t stride) {
     assert(out != nullptr && stride >= static_cast<size_t>(std::max(box.x1 - box.x0, 0)));
     FillTarget target{out, stride, box};
@@ -264,6 +364,8 @@ void ScanConverter::releaseStorage() {
     std::vector<uint8_t>().swap(_coverage);
     std::vector<FT_Span>().swap(_spans);
     std::vector<const uint8_t*>().swap(_masks);
+    std::vector<int32_t>().swap(_rowCrossings);
+    std::vector<Crossing>().swap(_crossings);
     _box = DeviceBox{};
     _width = _height = _stride = _words = 0;
 }

@@ -69,6 +69,11 @@ public:
     void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user,
                 Route route = Route::chosen);
 
+    // Calls `sink` with the pixels of `box` whose centres lie inside `outline`, as spans of full
+    // coverage: no anti-aliasing. For a fill whose edges an opaque stroke drawn next covers whole,
+    // where the edge's partial coverage would not show; it costs a crossing per edge and row.
+    void renderAliased(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
+
     // Writes the coverage of `outline` within `box` into `out`, whose rows are `stride` bytes apart and
     // whose first byte is the box's top-left pixel. Pixels the outline leaves uncovered are not
     // written: `out` comes cleared.
@@ -99,6 +104,14 @@ private:
     std::vector<uint8_t> _coverage; // a row's per-pixel coverage, for the mask runs
     std::vector<FT_Span> _spans;
     std::vector<const uint8_t*> _masks;
+    // renderAliased: where each row's crossings start in _crossings (a row's count first), and the
+    // crossings, an edge's x at the row's centre and its direction.
+    struct Crossing {
+        double x;
+        int32_t direction;
+    };
+    std::vector<int32_t> _rowCrossings;
+    std::vector<Crossing> _crossings;
     struct LibraryDone {
         void operator()(FT_Library library) const { FT_Done_FreeType(library); }
     };

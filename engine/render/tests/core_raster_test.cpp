@@ -428,6 +428,138 @@ std::vector<Scene> scenes() {
 // FreeType's limits: an outline far beyond 26.6's range is cut to a box around the target (its
 // pixels unchanged, as the huge scene above shows); one with more points than FreeType counts is
 // left to Cairo.
+// A closed blob of four cubics around (cx, cy).
+std::shared_ptr<PathGeometry> blob(double cx, double cy, double rx, double ry, double wobble) {
+    auto path = std::make_shared<PathGeometry>();
+    path->moveTo(cx + rx, cy);
+    path->cubicTo(cx + rx, cy + ry * wobble, cx + rx * 0.4, cy + ry, cx, cy + ry);
+    path->cubicTo(cx - rx * wobble, cy + ry, cx - rx, cy + ry * 0.3, cx - rx, cy);
+    path->cubicTo(cx - rx, cy - ry * wobble, cx - rx * 0.2, cy - ry, cx, cy - ry);
+    path->cubicTo(cx + rx * wobble, cy - ry, cx + rx, cy - ry * 0.6, cx + rx, cy);
+    path->close();
+    return path;
+}
+
+// In bands, a fill right under its own opaque stroke is filled without anti-aliasing (the stroke
+// covers its edges whole); the direct mode, which looks at one command at a time, anti-aliases
+// every fill. The pictures agree: the stroke hides the fill's edge pixels in both. Strokes from the
+// narrowest that qualifies to thick ones, under turns and squashes, with every join, over fills of
+// every kind (opaque, translucent, gradient), round and with sharp corners, crowded over each other.
+TEST(CoreRaster, AFillUnderItsOwnOpaqueStrokeLooksAsWhenAntiAliased) {
+    Pattern fade(cairo_pattern_create_linear(0, 0, 200, 0));
+    cairo_pattern_add_color_stop_rgba(fade.get(), 0, 0.9, 0.7, 0.1, 1);
+    cairo_pattern_add_color_stop_rgba(fade.get(), 1, 0.2, 0.6, 0.9, 1);
+    const auto scene = [&fade](Renderer& r) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
+                                           CAIRO_LINE_JOIN_BEVEL};
+        for (int i = 0; i < 40; ++i) {
+            const double angle = unit(random) * M_PI, sx = 0.8 + unit(random) * 0.7,
+                         sy = 0.8 + unit(random) * 0.7;
+            const cairo_matrix_t at =
+                matrix(sx * std::cos(angle), sx * std::sin(angle), -sy * std::sin(angle),
+                       sy * std::cos(angle), 20 + unit(random) * 280, 20 + unit(random) * 200);
+            std::shared_ptr<PathGeometry> path;
+            if (i % 4 == 3) { // sharp corners: the joins' reach differs most from the pen's
+                path = std::make_shared<PathGeometry>();
+                const double radius = 10 + unit(random) * 25;
+                for (int k = 0; k < 5; ++k) {
+                    const double a = k * 4 * M_PI / 5;
+                    path->lineTo(radius * std::cos(a), radius * std::sin(a));
+                }
+                path->close();
+            } else {
+                path = blob(0, 0, 8 + unit(random) * 30, 6 + unit(random) * 25, 0.2 + unit(random) * 0.8);
+            }
+            PaintSnapshot inside = solid(i % 3 == 0 ? 0x90C03070 : 0xFF000000u | (random() & 0xFFFFFF));
+            if (i % 5 == 1) {
+                inside.pattern = fade.get();
+            }
+            r.draw(path, inside, &at);
+            // The narrowest device width, thickness times the smaller scale, from 3 to 7 pixels.
+            const double thickness = (coveringStrokeWidth + unit(random) * 4) / std::min(sx, sy);
+            r.draw(path, stroked(0xFF201020, thickness, joins[i % 3], CAIRO_LINE_CAP_BUTT), &at);
+        }
+    };
+    TestCanvas direct(320, 240), banded(320, 240);
+    for (auto* canvas : {&direct, &banded}) {
+        RendererOptions options;
+        options.mode = canvas == &direct ? RasterMode::direct : RasterMode::banded;
+        options.threads = 2;
+        Renderer renderer(options);
+        renderer.beginFrame(canvas->target(), true, 0xFFF0E8D8);
+        scene(renderer);
+        renderer.endFrame();
+    }
+    const Difference d = compare(direct, banded);
+    std::printf("outlined fills: mean %.4f max %d over %d\n", d.mean, d.max, d.over);
+    EXPECT_LE(d.max, 2);
+    if (::testing::Test::HasFailure()) {
+        direct.writePng("outlined_direct.png");
+        banded.writePng("outlined_banded.png");
+    }
+}
+
+TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
+    auto closedPath = blob(50, 50, 30, 20, 0.5);
+    auto other = blob(50, 50, 30, 20, 0.5);
+    auto open = std::make_shared<PathGeometry>();
+    open->moveTo(0, 0);
+    open->cubicTo(40, 0, 40, 40, 0, 40);
+    Pattern fade(cairo_pattern_create_linear(0, 0, 100, 0));
+    const auto command = [](const std::shared_ptr<PathGeometry>& path, const PaintSnapshot& paint,
+                            const cairo_matrix_t& m) {
+        DrawCommand c;
+        c.path = path.get();
+        c.paint = paint;
+        c.matrix = m;
+        return c;
+    };
+    const cairo_matrix_t unit = matrix(1, 0, 0, 1, 0, 0), doubled = matrix(2, 0, 0, 2, 5, 5),
+                         squashed = matrix(2, 0, 0, 0.5, 5, 5);
+    const PaintSnapshot ink = solid(0xFF203040),
+                        line = stroked(0xFF000000, 3, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_BUTT);
+    PaintSnapshot thin = line, faint = line, shaded = line, multiplied = ink;
+    thin.thickness = 2.9;
+    faint.alpha = 0.99;
+    shaded.pattern = fade.get();
+    multiplied.op = CAIRO_OPERATOR_MULTIPLY;
+    DrawCommand clipped = command(closedPath, line, unit);
+    clipped.clip = 0;
+    struct Case {
+        const char* name;
+        DrawCommand fill, stroke;
+        bool aliased;
+    } cases[] = {
+        {"its own stroke, 3 px", command(closedPath, ink, unit), command(closedPath, line, unit), true},
+        {"1.5 units scaled by 2", command(closedPath, ink, doubled),
+         command(
+             closedPath,
+             [&] {
+                 PaintSnapshot p = line;
+                 p.thickness = 1.5;
+                 return p;
+             }(),
+             doubled),
+         true},
+        {"squashed to under 3 px", command(closedPath, ink, squashed), command(closedPath, line, squashed),
+         false},
+        {"under 3 px", command(closedPath, ink, unit), command(closedPath, thin, unit), false},
+        {"translucent stroke", command(closedPath, ink, unit), command(closedPath, faint, unit), false},
+        {"gradient stroke", command(closedPath, ink, unit), command(closedPath, shaded, unit), false},
+        {"another path", command(closedPath, ink, unit), command(other, line, unit), false},
+        {"open path", command(open, ink, unit), command(open, line, unit), false},
+        {"another transform", command(closedPath, ink, unit), command(closedPath, line, doubled), false},
+        {"another clip", command(closedPath, ink, unit), clipped, false},
+        {"a blend mode fill", command(closedPath, multiplied, unit), command(closedPath, line, unit), false},
+        {"a fill after it", command(closedPath, ink, unit), command(closedPath, ink, unit), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edgesCoveredBy(c.fill, c.stroke), c.aliased) << c.name;
+    }
+}
+
 TEST(DeviceOutline, CutsFarGeometryAndRefusesWhatFreeTypeCannotCount) {
     OutlineArena arena;
     Polylines huge;

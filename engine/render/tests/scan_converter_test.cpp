@@ -223,6 +223,59 @@ TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
     }
 }
 
+// Without anti-aliasing a pixel is in when its centre is: the winding of the centre point alone, on
+// the outline as the converter gets it (26.6 points), with the same half-open rule for a centre on
+// an edge. Every case, and its outline cut into many edges.
+TEST(ScanConverter, AliasedFillsThePixelsWhoseCentresAreInside) {
+    ScanConverter converter;
+    std::vector<Case> all = cases();
+    for (const Case& c : cases()) {
+        all.push_back(densified(c, 16));
+    }
+    int inside = 0;
+    all.push_back({"centres_on_vertices_and_edges",
+                   {{{2.5, 1.5}, {9.5, 1.5}, {9.5, 4.5}, {5.5, 8.5}, {2.5, 4.5}}},
+                   false,
+                   {0, 0, 12, 10}});
+    for (const Case& c : all) {
+        std::vector<FT_Vector> points;
+        std::vector<short> ends;
+        std::vector<char> tags;
+        const FT_Outline outline = outlineOf(c, points, ends, tags);
+        std::vector<Contour> fixed;
+        size_t start = 0;
+        for (const short end : ends) {
+            Contour contour;
+            for (size_t i = start; i <= static_cast<size_t>(end); ++i) {
+                contour.push_back({points[i].x / 64.0, points[i].y / 64.0});
+            }
+            fixed.push_back(contour);
+            start = static_cast<size_t>(end) + 1;
+        }
+        Received got;
+        got.box = c.box;
+        got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
+        converter.renderAliased(outline, c.box, &collect, &got);
+        EXPECT_EQ(got.fault, "") << c.name;
+        int wrong = 0;
+        for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
+            for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
+                const int w = winding(fixed, x + 0.5, y + 0.5);
+                const int expected = (c.evenOdd ? (w & 1) != 0 : w != 0) ? 255 : 0;
+                const int actual =
+                    got.coverage[static_cast<size_t>((y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
+                inside += expected != 0;
+                if (actual != expected && wrong++ == 0) {
+                    ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ") expected " << expected
+                                  << ", got " << actual;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    EXPECT_GT(inside, 5000);
+}
+
 // Few points go to FreeType, many to the accumulation; a long outline of few points (FreeType
 // walks it once per band of rows) goes to the accumulation sooner than a short one, and a stroke
 // sooner than a fill.
