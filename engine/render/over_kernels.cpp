@@ -106,6 +106,55 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Two pixels: s (16-bit lanes) multiplied onto d; the pack that follows clamps the sums.
+inline __m128i multiply2(__m128i s, __m128i d) {
+    const __m128i full = _mm_set1_epi16(255);
+    const auto alpha = [](__m128i v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    const __m128i sia = _mm_sub_epi16(full, alpha(s)), dia = _mm_sub_epi16(full, alpha(d));
+    return _mm_add_epi16(_mm_add_epi16(mulDiv255(s, dia), mulDiv255(d, sia)), mulDiv255(s, d));
+}
+#endif
+
+} // namespace
+
+void multiplySolid(uint32_t* d, int32_t len, uint32_t color) {
+    assert(len >= 0);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
+    for (; i + 4 <= len; i += 4) {
+        const __m128i v = load4(d + i);
+        store4(d + i, multiply2(source, low(v)), multiply2(source, high(v)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = multiply(color, d[i]);
+    }
+}
+
+void multiplySolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
+    assert(len >= 0 && coverage > 0 && coverage <= 255);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
+    for (; i + 4 <= len; i += 4) {
+        __m128i m0, m1;
+        maskWeights(mask + i, coverage, scale, m0, m1);
+        const __m128i v = load4(d + i);
+        store4(d + i, multiply2(mulDiv255(source, m0), low(v)), multiply2(mulDiv255(source, m1), high(v)));
+    }
+#endif
+    for (; i < len; ++i) {
+        d[i] = multiply(scale4(color, div255(coverage * mask[i])), d[i]);
+    }
+}
+
 void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
     assert(len >= 0 && coverage > 0 && coverage <= 255);
     int32_t i = 0;

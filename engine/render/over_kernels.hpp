@@ -34,6 +34,19 @@ inline uint32_t over(uint32_t s, uint32_t d) {
     return s + scale4(d, 255 - (s >> 24));
 }
 
+// One pixel: s multiplied onto d, each channel (alpha too) s (1 - da) + d (1 - sa) + s d, each product
+// rounded as above and the sum clamped to 255, as pixman computes it.
+inline uint32_t multiply(uint32_t s, uint32_t d) {
+    const uint32_t sia = 255 - (s >> 24), dia = 255 - (d >> 24);
+    uint32_t out = 0;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        const uint32_t v = div255(sc * dia) + div255(dc * sia) + div255(sc * dc);
+        out |= (v > 255 ? 255 : v) << shift;
+    }
+    return out;
+}
+
 // `color` over `len` pixels.
 void overSolid(uint32_t* d, int32_t len, uint32_t color);
 
@@ -42,6 +55,12 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
 
 // s[i] scaled by `coverage` (1..255) over pixel i.
 void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage);
+
+// `color` multiplied onto `len` pixels (the level's shadows).
+void multiplySolid(uint32_t* d, int32_t len, uint32_t color);
+
+// `color` scaled by coverage * mask[i] / 255 multiplied onto pixel i (coverage 1..255).
+void multiplySolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage);
 
 // s[i] scaled by coverage * mask[i] / 255 over pixel i (coverage 1..255).
 void overPixelsMasked(uint32_t* d, const uint32_t* s, int32_t len, const uint8_t* mask, uint32_t coverage);

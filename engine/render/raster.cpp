@@ -357,9 +357,10 @@ void BandRasterizer::rasterizeShare(unsigned share) {
     }
 }
 
-// The last prepared draw that replaces the whole band: nothing drawn before it shows there (the
-// ground of a level, say, is drawn in opaque layers over each other). 0 when there is none.
-size_t BandRasterizer::firstVisible(const Band& band) const {
+// The last prepared draw that replaces the whole band: nothing drawn before it shows there, nor the
+// clear colour (the ground of a level, say, is drawn in opaque layers over each other). None when
+// no draw covers the band.
+std::optional<size_t> BandRasterizer::firstVisible(const Band& band) const {
     const DeviceBox rect{0, band.y0, band.target.width, band.y1};
     for (size_t i = _draws.size(); i-- > 0;) {
         const DeviceBox& covers = _draws[i].covers;
@@ -369,7 +370,7 @@ size_t BandRasterizer::firstVisible(const Band& band) const {
             return i;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
@@ -380,8 +381,9 @@ void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     const DisplayList& list = *_list;
     const std::vector<DrawCommand>& draws = list.draws();
     const bool prepared = _settings.core;
-    const size_t first = prepared ? firstVisible(band) : 0;
-    if (list.hasClear() && first == 0) {
+    const std::optional<size_t> cover = prepared ? firstVisible(band) : std::nullopt;
+    const size_t first = cover.value_or(0);
+    if (list.hasClear() && !cover) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
     cairo_reset_clip(band.cr.get());

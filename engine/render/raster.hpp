@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvo::render {
@@ -142,7 +143,7 @@ private:
     void splitTiles(const Surface& target);
     void prepareBand(Band& band, unsigned index, const Surface& target, int32_t y0, int32_t y1);
     void rasterizeBand(unsigned index, unsigned share);
-    size_t firstVisible(const Band& band) const;
+    std::optional<size_t> firstVisible(const Band& band) const;
     void rasterizeShare(unsigned share);
     void prepareDraws(unsigned share);
     static void shareTask(void* self, unsigned share);

@@ -271,21 +271,12 @@ void blendHsl(cairo_operator_t op, uint32_t* d, const uint32_t* s, int32_t len, 
     }
 }
 
-inline uint32_t multiplyChannel(uint32_t src, uint32_t dst, uint32_t sia, uint32_t dia, uint32_t shift) {
-    const uint32_t sc = (src >> shift) & 0xFF, dc = (dst >> shift) & 0xFF;
-    const uint32_t v = div255(sc * dia) + div255(dc * sia) + div255(sc * dc);
-    return (v > 255 ? 255 : v) << shift;
-}
-
 // Multiply in 8-bit integers, channel by channel (alpha too: sa + da - sa da), as pixman does:
 // the commonest blend (shadows), so it has a loop of its own.
 void multiplyPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
 #pragma omp simd
     for (int32_t i = 0; i < len; ++i) {
-        const uint32_t src = coverage == 255 ? s[i] : scale4(s[i], coverage), dst = d[i];
-        const uint32_t sia = 255 - (src >> 24), dia = 255 - (dst >> 24);
-        d[i] = multiplyChannel(src, dst, sia, dia, 0) | multiplyChannel(src, dst, sia, dia, 8) |
-               multiplyChannel(src, dst, sia, dia, 16) | multiplyChannel(src, dst, sia, dia, 24);
+        d[i] = multiply(coverage == 255 ? s[i] : scale4(s[i], coverage), d[i]);
     }
 }
 
@@ -434,6 +425,10 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
             overSolid(d, len, coverage == 255 ? color : scale4(color, coverage));
             return;
         }
+        if (paint.op == CAIRO_OPERATOR_MULTIPLY) {
+            multiplySolid(d, len, coverage == 255 ? color : scale4(color, coverage));
+            return;
+        }
         std::fill(scratch, scratch + len, color);
     } else if (paint.opaque && coverage == 255 && paint.op == CAIRO_OPERATOR_OVER) {
         fetchGradient(paint, y, x, len, d); // covers what lies below
@@ -456,6 +451,10 @@ void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x
     uint32_t* d = row + x;
     if (constant && paint.op == CAIRO_OPERATOR_OVER) {
         overSolidMasked(d, len, color, mask, coverage);
+        return;
+    }
+    if (constant && paint.op == CAIRO_OPERATOR_MULTIPLY) {
+        multiplySolidMasked(d, len, color, mask, coverage);
         return;
     }
     if (constant) {

@@ -1,5 +1,5 @@
-// The source-over kernels against an obviously correct slow version: channel by channel, every
-// product rounded to the nearest integer, (2 x a + 255) / 510. The kernels must match it exactly,
+// The source-over and multiply kernels against an obviously correct slow version: channel by channel,
+// every product rounded to the nearest integer, (2 x a + 255) / 510. The kernels must match it exactly,
 // on premultiplied sources and backdrops of every length up to a few vector widths, with coverage
 // and mask values at their ends (0, 255) and between.
 
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -88,6 +89,47 @@ TEST(OverKernels, MatchTheChannelByChannelVersion) {
                         ASSERT_EQ(out[k][i], slowOver(e.source, e.mask, backdrop[i])) << describe(
                             e.kernel, len, coverage, static_cast<int>(i), e.source, e.mask, backdrop[i]);
                     }
+                }
+            }
+        }
+    }
+}
+
+// s multiplied onto d, channel by channel: s (1 - da) + d (1 - sa) + s d, clamped.
+uint32_t slowMultiply(uint32_t s, uint32_t d) {
+    const uint32_t sa = s >> 24, da = d >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        out |= std::min<uint32_t>(mul(sc, 255 - da) + mul(dc, 255 - sa) + mul(sc, dc), 255) << shift;
+    }
+    return out;
+}
+
+TEST(OverKernels, MultiplyMatchesTheChannelByChannelVersion) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        for (int len = 0; len <= 19; ++len) {
+            std::vector<uint32_t> backdrop(static_cast<size_t>(len));
+            for (uint32_t& p : backdrop) {
+                p = premultiplied(rng);
+            }
+            std::vector<uint8_t> mask(backdrop.size());
+            for (uint8_t& m : mask) {
+                m = maskByte(rng);
+            }
+            const uint32_t color = premultiplied(rng);
+            for (const uint32_t coverage : {1u, 77u, 255u}) {
+                std::vector<uint32_t> solid = backdrop, masked = backdrop;
+                multiplySolid(solid.data(), len, scale4(color, coverage));
+                multiplySolidMasked(masked.data(), len, color, mask.data(), coverage);
+                for (size_t i = 0; i < backdrop.size(); ++i) {
+                    const uint32_t m = mul(coverage, mask[i]);
+                    ASSERT_EQ(solid[i], slowMultiply(scale4(color, coverage), backdrop[i])) << describe(
+                        "multiplySolid", len, coverage, static_cast<int>(i), color, 255, backdrop[i]);
+                    ASSERT_EQ(masked[i], slowMultiply(scale4(color, m), backdrop[i]))
+                        << describe("multiplySolidMasked", len, coverage, static_cast<int>(i), color, mask[i],
+                                    backdrop[i]);
                 }
             }
         }
