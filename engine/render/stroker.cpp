@@ -160,6 +160,13 @@ private:
             return;
         }
         case CAIRO_LINE_JOIN_ROUND: {
+            if (!reversal && along >= _stepCos) {
+                // A turn of less than one arc step (a flattened curve's): the offset lines' meeting
+                // point strays from the arc by about what its chord would, on the outside, and is
+                // one point where the chord takes two.
+                emit(p + (nIn + nOut) * (_half / (1 + along)));
+                return;
+            }
             emit(a);
             arc(p, nIn, nOut, reversal ? -side : (cross(nIn, nOut) < 0 ? -1 : 1));
             return;

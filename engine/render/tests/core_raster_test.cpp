@@ -560,6 +560,35 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
     }
 }
 
+// A flattened curve turns a little at every vertex: a round join there is one point on each side,
+// where the offset lines meet, and the outline stays within the tolerance of the true offset.
+TEST(Stroker, RoundJoinsOfAFlattenedCurveAreOnePointASide) {
+    constexpr uint32_t vertices = 64;
+    constexpr double radius = 50;
+    Polylines circle;
+    for (uint32_t i = 0; i < vertices; ++i) {
+        const double a = 2 * M_PI * i / vertices;
+        circle.points.push_back(Vec2{radius * std::cos(a), radius * std::sin(a)});
+    }
+    circle.contours.push_back(Polylines::Contour{0, vertices, true, {}, {}});
+    StrokeStyle style;
+    style.width = 6;
+    style.join = CAIRO_LINE_JOIN_ROUND;
+    style.tolerance = 0.2;
+    Polylines out;
+    stroke(circle, style, out);
+    ASSERT_EQ(out.contours.size(), 2u);
+    const double chordSag = radius * (1 - std::cos(M_PI / vertices)); // the polygon's own stray
+    for (const Polylines::Contour& c : out.contours) {
+        EXPECT_EQ(c.count, vertices);
+        for (uint32_t i = c.start; i < c.start + c.count; ++i) {
+            const double r = std::hypot(out.points[i].x, out.points[i].y);
+            const double offset = std::min(std::fabs(r - (radius + 3)), std::fabs(r - (radius - 3)));
+            EXPECT_LE(offset, chordSag + style.tolerance) << "point " << i;
+        }
+    }
+}
+
 TEST(DeviceOutline, CutsFarGeometryAndRefusesWhatFreeTypeCannotCount) {
     OutlineArena arena;
     Polylines huge;
