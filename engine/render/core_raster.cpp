@@ -251,9 +251,8 @@ bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke) {
         !(stroke.paint.alpha >= 1.0) || !fill.path->closed()) {
         return false;
     }
-    // A fill's edge changes the pixels within half a diagonal of it; the stroke covers whole the
-    // pixels within half its width less half a diagonal. Its narrowest device width counts: the
-    // transform's smaller singular value times the thickness.
+    // The stroke's narrowest device width counts: the transform's smaller singular value times the
+    // thickness.
     const double largest = maxScale(m);
     const double smallest = largest > 0 ? std::fabs(m.xx * m.yy - m.xy * m.yx) / largest : 0.0;
     return stroke.paint.thickness * smallest >= coveringStrokeWidth;

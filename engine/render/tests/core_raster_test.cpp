@@ -477,7 +477,7 @@ TEST(CoreRaster, AFillUnderItsOwnOpaqueStrokeLooksAsWhenAntiAliased) {
                 inside.pattern = fade.get();
             }
             r.draw(path, inside, &at);
-            // The narrowest device width, thickness times the smaller scale, from 3 to 7 pixels.
+            // The narrowest device width, thickness times the smaller scale, from 2 to 6 pixels.
             const double thickness = (coveringStrokeWidth + unit(random) * 4) / std::min(sx, sy);
             r.draw(path, stroked(0xFF201020, thickness, joins[i % 3], CAIRO_LINE_CAP_BUTT), &at);
         }
@@ -521,7 +521,7 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
     const PaintSnapshot ink = solid(0xFF203040),
                         line = stroked(0xFF000000, 3, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_BUTT);
     PaintSnapshot thin = line, faint = line, shaded = line, multiplied = ink;
-    thin.thickness = 2.9;
+    thin.thickness = 1.9;
     faint.alpha = 0.99;
     shaded.pattern = fade.get();
     multiplied.op = CAIRO_OPERATOR_MULTIPLY;
@@ -543,9 +543,9 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
              }(),
              doubled),
          true},
-        {"squashed to under 3 px", command(closedPath, ink, squashed), command(closedPath, line, squashed),
+        {"squashed to under 2 px", command(closedPath, ink, squashed), command(closedPath, line, squashed),
          false},
-        {"under 3 px", command(closedPath, ink, unit), command(closedPath, thin, unit), false},
+        {"under 2 px", command(closedPath, ink, unit), command(closedPath, thin, unit), false},
         {"translucent stroke", command(closedPath, ink, unit), command(closedPath, faint, unit), false},
         {"gradient stroke", command(closedPath, ink, unit), command(closedPath, shaded, unit), false},
         {"another path", command(closedPath, ink, unit), command(other, line, unit), false},
