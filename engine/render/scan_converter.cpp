@@ -259,12 +259,13 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     }
     const auto rows = static_cast<size_t>(box.y1 - box.y0);
     // Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the
-    // edge, so a row through a vertex counts one of the two edges that meet there.
-    const auto rowsOf = [&box](double top, double bottom, int32_t& first, int32_t& last) {
-        first = static_cast<int32_t>(
-            std::clamp(std::ceil(top - 0.5), static_cast<double>(box.y0), static_cast<double>(box.y1)));
-        last = static_cast<int32_t>(
-            std::clamp(std::ceil(bottom - 0.5), static_cast<double>(box.y0), static_cast<double>(box.y1)));
+    // edge, so a row through a vertex counts one of the two edges that meet there. In 26.6 fixed
+    // point, the rows from ceil((top - 32) / 64) up to ceil((bottom - 32) / 64): most of a flattened
+    // outline's edges cross none and are passed over in integers.
+    const auto rowsOf = [&box](const FT_Vector& p, const FT_Vector& q, int32_t& first, int32_t& last) {
+        const FT_Pos top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+        first = static_cast<int32_t>(std::clamp<FT_Pos>((top - 32 + 63) >> 6, box.y0, box.y1));
+        last = static_cast<int32_t>(std::clamp<FT_Pos>((bottom - 32 + 63) >> 6, box.y0, box.y1));
         return first < last;
     };
     // The crossings are placed by row: counted first (a count per row, summed into where each row
@@ -272,7 +273,7 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     _rowCrossings.assign(rows + 1, 0);
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (p.y != q.y && rowsOf(std::min(p.y, q.y) / 64.0, std::max(p.y, q.y) / 64.0, first, last)) {
+        if (rowsOf(p, q, first, last)) {
             ++_rowCrossings[static_cast<size_t>(first - box.y0)];
             --_rowCrossings[static_cast<size_t>(last - box.y0)];
         }
@@ -290,13 +291,10 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     }
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (p.y == q.y) {
+        if (!rowsOf(p, q, first, last)) {
             return true;
         }
         const double x0 = p.x / 64.0, y0 = p.y / 64.0, y1 = q.y / 64.0;
-        if (!rowsOf(std::min(y0, y1), std::max(y0, y1), first, last)) {
-            return true;
-        }
         const double dxdy = (q.x / 64.0 - x0) / (y1 - y0);
         const int32_t direction = y1 > y0 ? 1 : -1;
         for (int32_t row = first; row < last; ++row) {
