@@ -31,6 +31,8 @@ class PathGeometry {
 public:
     void clear();
     void reserve(size_t dataCount) { _data.reserve(dataCount); }
+    // Path elements (headers and points, as Cairo counts them) held.
+    size_t dataCount() const { return _data.size(); }
 
     // A segment without a current point starts a new sub-path at its first point, as Cairo does.
     void moveTo(double x, double y);

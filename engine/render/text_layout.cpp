@@ -85,6 +85,11 @@ std::string familyOf(FcPattern* pattern) {
 }
 
 void appendCairoPath(const cairo_path_t* path, double dx, double dy, PathGeometry& out) {
+    // The same elements: grown once, with room for a longer text laid out in the same layout later.
+    const size_t needed = out.dataCount() + static_cast<size_t>(path->num_data);
+    if (out.capacityBytes() < needed * sizeof(cairo_path_data_t)) {
+        out.reserve(needed + needed / 2);
+    }
     for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
         const cairo_path_data_t* d = &path->data[i];
         switch (d->header.type) {
@@ -209,8 +214,6 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
         keepSpare(mask);
     }
     out.masks.clear();
-    // The ring's room is made with the layout, not a mask at a time over the frames that follow.
-    out.masks.reserve(masksPerLayout);
     out.nextMask = 0;
     out.lastKey.reset();
     out.glyphOutlines.clear();
@@ -233,6 +236,10 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     const double lineHeight = metrics.height;
     const double blockHeight = metrics.ascent + metrics.descent + lineHeight * static_cast<double>(lines - 1);
     double baseline = run.boxY + (run.boxHeight - blockHeight) / 2 + metrics.ascent;
+    // At most a glyph a byte: grown once, with room for a longer text laid out here later.
+    if (out.glyphs.capacity() < text.size()) {
+        out.glyphs.reserve(text.size() + text.size() / 2);
+    }
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -348,6 +355,9 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     cairo_surface_mark_dirty(mask->surface.get());
     cairo_surface_flush(mask->surface.get());
     if (layout.masks.size() < masksPerLayout) {
+        // The ring's room is made with its first mask (which allocates anyway), not a mask at a
+        // time over the frames that follow, nor with a layout that may never need one.
+        layout.masks.reserve(masksPerLayout);
         layout.masks.push_back(mask);
     } else {
         // A dropped mask too small for this one (a word growing as it animates) is kept for
