@@ -21,10 +21,21 @@ inline __m128i mulDiv255(__m128i x, __m128i a) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-inline __m128i over2(__m128i s, __m128i d) {
+// 255 minus each pixel's alpha, in all four of its lanes.
+inline __m128i inverseAlpha(__m128i v) {
     const __m128i alpha =
-        _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm_add_epi16(s, mulDiv255(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+}
+
+inline __m128i over2(__m128i s, __m128i d) {
+    return _mm_add_epi16(s, mulDiv255(d, inverseAlpha(s)));
+}
+
+// Two pixels: s multiplied onto d; the pack that follows clamps the sums.
+inline __m128i multiply2(__m128i s, __m128i d) {
+    return _mm_add_epi16(_mm_add_epi16(mulDiv255(s, inverseAlpha(d)), mulDiv255(d, inverseAlpha(s))),
+                         mulDiv255(s, d));
 }
 
 inline __m128i low(__m128i v) {
@@ -88,7 +99,13 @@ void overSolid(uint32_t* d, int32_t len, uint32_t color) {
     }
 }
 
-void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
+namespace {
+
+enum class SolidBlend { over, multiply };
+
+// `color` scaled by coverage * mask[i] / 255 onto pixel i by `blend`.
+template <SolidBlend blend>
+void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
     assert(len >= 0 && coverage > 0 && coverage <= 255);
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -97,30 +114,25 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
     for (; i + 4 <= len; i += 4) {
         __m128i m0, m1;
         maskWeights(mask + i, coverage, scale, m0, m1);
-        const __m128i v = load4(d + i);
-        store4(d + i, over2(mulDiv255(source, m0), low(v)), over2(mulDiv255(source, m1), high(v)));
+        const __m128i v = load4(d + i), s0 = mulDiv255(source, m0), s1 = mulDiv255(source, m1);
+        if constexpr (blend == SolidBlend::over) {
+            store4(d + i, over2(s0, low(v)), over2(s1, high(v)));
+        } else {
+            store4(d + i, multiply2(s0, low(v)), multiply2(s1, high(v)));
+        }
     }
 #endif
     for (; i < len; ++i) {
-        d[i] = over(scale4(color, div255(coverage * mask[i])), d[i]);
+        const uint32_t s = scale4(color, div255(coverage * mask[i]));
+        d[i] = blend == SolidBlend::over ? over(s, d[i]) : multiply(s, d[i]);
     }
 }
 
-namespace {
-
-#if defined(__SSE2__)
-// Two pixels: s (16-bit lanes) multiplied onto d; the pack that follows clamps the sums.
-inline __m128i multiply2(__m128i s, __m128i d) {
-    const __m128i full = _mm_set1_epi16(255);
-    const auto alpha = [](__m128i v) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    };
-    const __m128i sia = _mm_sub_epi16(full, alpha(s)), dia = _mm_sub_epi16(full, alpha(d));
-    return _mm_add_epi16(_mm_add_epi16(mulDiv255(s, dia), mulDiv255(d, sia)), mulDiv255(s, d));
-}
-#endif
-
 } // namespace
+
+void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
+    solidMasked<SolidBlend::over>(d, len, color, mask, coverage);
+}
 
 void multiplySolid(uint32_t* d, int32_t len, uint32_t color) {
     assert(len >= 0);
@@ -138,21 +150,7 @@ void multiplySolid(uint32_t* d, int32_t len, uint32_t color) {
 }
 
 void multiplySolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
-    assert(len >= 0 && coverage > 0 && coverage <= 255);
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
-    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
-    for (; i + 4 <= len; i += 4) {
-        __m128i m0, m1;
-        maskWeights(mask + i, coverage, scale, m0, m1);
-        const __m128i v = load4(d + i);
-        store4(d + i, multiply2(mulDiv255(source, m0), low(v)), multiply2(mulDiv255(source, m1), high(v)));
-    }
-#endif
-    for (; i < len; ++i) {
-        d[i] = multiply(scale4(color, div255(coverage * mask[i])), d[i]);
-    }
+    solidMasked<SolidBlend::multiply>(d, len, color, mask, coverage);
 }
 
 void overPixels(uint32_t* d, const uint32_t* s, int32_t len, uint32_t coverage) {
