@@ -162,6 +162,10 @@ int32_t toPixel(double v) {
     return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
 }
 
+bool contains(const DeviceBox& outer, const DeviceBox& inner) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+}
+
 // The pixels a clip rectangle holds whole.
 DeviceBox wholePixels(const RectClip& c) {
     return DeviceBox{toPixel(std::ceil(c.x0)), toPixel(std::ceil(c.y0)), toPixel(std::floor(c.x1)),
@@ -241,7 +245,12 @@ bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos 
 
 } // namespace
 
-bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke) {
+bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke) {
+    // A clip's partly covered pixels let the fill show through the stroke there.
+    if (prepared.clipKind == CoreDraw::Clip::mask ||
+        (prepared.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(prepared.clip), fill.box))) {
+        return false;
+    }
     const cairo_matrix_t& m = fill.matrix;
     const cairo_matrix_t& n = stroke.matrix;
     if (fill.path == nullptr || fill.paint.stroke || stroke.path != fill.path || !stroke.paint.stroke ||
@@ -259,14 +268,11 @@ bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke) {
 }
 
 bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
-    const auto contains = [&rect](const DeviceBox& box) {
-        return box.x0 <= rect.x0 && box.y0 <= rect.y0 && box.x1 >= rect.x1 && box.y1 >= rect.y1;
-    };
-    if (rect.empty() || !contains(draw.outline.box) || draw.clipKind == CoreDraw::Clip::mask ||
+    if (rect.empty() || !contains(draw.outline.box, rect) || draw.clipKind == CoreDraw::Clip::mask ||
         !replaces(draw)) {
         return false;
     }
-    if (draw.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(draw.clip))) {
+    if (draw.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(draw.clip), rect)) {
         return false;
     }
     // A cover is a shape or two (a road's tarmac); a layer of many pieces (its gravel) is not, and

@@ -69,13 +69,14 @@ struct CoreDraw {
 // `resolveTable` once the workspace has stopped growing.
 void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& clips, double tolerance,
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
-// True when `stroke`, drawn right after `fill`, hides `fill`'s anti-aliasing under an opaque colour:
-// the same closed outline under the same transform and clip, stroked at least coveringStrokeWidth
-// device pixels wide. Aliasing changes a pixel most where the edge passes near its centre; a stroke
-// that wide covers every such pixel whole, and of the others, whose change is small, all but a
-// sliver, so the picture differs by a level or two at most.
+// True when `stroke`, drawn right after `fill` (`prepared`), hides `fill`'s anti-aliasing under an
+// opaque colour: the same closed outline under the same transform and clip (none, or a rectangle
+// that holds the fill's pixels whole), stroked at least coveringStrokeWidth device pixels wide. Aliasing
+// changes a pixel most where the edge passes near its centre; a stroke that wide covers every such pixel
+// whole, and of the others, whose change is small, all but a sliver, so the picture differs by a level or two
+// at most.
 constexpr double coveringStrokeWidth = 2.0;
-bool edgesCoveredBy(const DrawCommand& fill, const DrawCommand& stroke);
+bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke);
 
 // True when `draw` (prepared) replaces every pixel of `rect` whole: an opaque fill, unclipped, whose
 // outline encloses the rectangle with no edge inside it.

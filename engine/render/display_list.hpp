@@ -88,6 +88,7 @@ public:
     void release();
     // Commands the storage has room for without growing.
     size_t drawCapacity() const { return _draws.capacity(); }
+    size_t clipCapacity() const { return _clips.capacity(); }
 
     void setClear(uint32_t argb) {
         _hasClear = true;

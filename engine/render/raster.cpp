@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace orvo::render {
 
@@ -224,7 +226,9 @@ BandRasterizer::BandRasterizer(unsigned threads) : _pool(threads > 1 ? threads -
     _cores.resize(_bands.size());
 }
 
-BandRasterizer::~BandRasterizer() = default;
+BandRasterizer::~BandRasterizer() {
+    endRecording();
+}
 
 size_t BandRasterizer::scratchBytes(bool held) const {
     const auto count = [held](const auto& v) { return held ? v.capacity() : v.size(); };
@@ -325,20 +329,87 @@ void BandRasterizer::prepareTask(void* self, unsigned share) {
     static_cast<BandRasterizer*>(self)->prepareDraws(share);
 }
 
-// Share `share` of the threads' prepares every threads-th path command, from the share-th on,
-// into its own workspace.
+// Share `share` of the threads prepares blocks of path commands into its own workspace, taking
+// the next block not taken until none is left (the worker may have prepared the first ones while the
+// frame was recorded).
 void BandRasterizer::prepareDraws(unsigned share) {
     const double start = _timing ? threadSeconds() : 0.0;
     GeometryWorkspace& workspace = _workspaces[share];
-    workspace.clear();
     const std::vector<DrawCommand>& draws = _list->draws();
-    for (size_t i = share; i < draws.size(); i += _workspaces.size()) {
-        prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
-                        workspace, _draws[i]);
-        _draws[i].aliased = i + 1 < draws.size() && edgesCoveredBy(draws[i], draws[i + 1]);
+    constexpr size_t block = 16;
+    for (size_t first = _claimed.fetch_add(block, std::memory_order_relaxed); first < draws.size();
+         first = _claimed.fetch_add(block, std::memory_order_relaxed)) {
+        for (size_t i = first; i < std::min(first + block, draws.size()); ++i) {
+            prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
+                            workspace, _draws[i]);
+        }
     }
     if (_timing) {
         _bandSeconds[share] += threadSeconds() - start;
+    }
+}
+
+void BandRasterizer::aheadTask(void* self, unsigned /*share*/) {
+    static_cast<BandRasterizer*>(self)->prepareAhead();
+}
+
+void BandRasterizer::beginRecording(const DisplayList& list, const Surface& target,
+                                    const RasterSettings& settings) {
+    endRecording();
+    if (!settings.core || _pool.workers() == 0) {
+        return;
+    }
+    _list = &list;
+    _target = target;
+    _settings = settings;
+    for (GeometryWorkspace& workspace : _workspaces) {
+        workspace.clear();
+    }
+    // Room for a frame like the heaviest before it; commands beyond wait for the rasterize.
+    _draws.resize(std::max<size_t>(_draws.capacity(), 64));
+    _aheadRoom = _draws.size();
+    _claimed.store(0, std::memory_order_relaxed);
+    _published.store(0, std::memory_order_relaxed);
+    _recorded.store(false, std::memory_order_relaxed);
+    _ahead = true;
+    _pool.start(1, &BandRasterizer::aheadTask, this);
+}
+
+void BandRasterizer::endRecording() {
+    if (_ahead) {
+        _recorded.store(true, std::memory_order_release);
+        _pool.wait();
+        _ahead = false;
+    }
+}
+
+std::unique_lock<std::mutex> BandRasterizer::storageGuard(bool moving) {
+    return moving && _ahead ? std::unique_lock<std::mutex>(_storage) : std::unique_lock<std::mutex>();
+}
+
+// The worker, while the frame is recorded: each published command in turn, into the last workspace.
+// It reads the list under the storage lock, which the recorder takes only to move the list's storage.
+// With nothing to do it yields, then naps: the recorder is busy with the game or the engine.
+void BandRasterizer::prepareAhead() {
+    GeometryWorkspace& workspace = _workspaces.back();
+    unsigned idle = 0;
+    for (;;) {
+        const bool recorded = _recorded.load(std::memory_order_acquire);
+        const size_t limit = std::min(_published.load(std::memory_order_acquire), _aheadRoom);
+        const size_t i = _claimed.load(std::memory_order_relaxed);
+        if (i < limit) {
+            _claimed.store(i + 1, std::memory_order_relaxed); // no other thread claims while recording
+            const std::lock_guard<std::mutex> lock(_storage);
+            prepareCoreDraw(_list->draws()[i], _list->clips(), _settings.coreTolerance, _target.width,
+                            _target.height, workspace, _draws[i]);
+            idle = 0;
+        } else if (recorded) {
+            return;
+        } else if (++idle < 64) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
 }
 
@@ -403,6 +474,9 @@ void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
 void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
                                const cairo_font_options_t* fontOptions) {
     assert(target.pixels != nullptr && target.width > 0 && target.height > 0);
+    // What the worker prepared while the frame was recorded stands if it was for this frame.
+    const bool ahead = _ahead && _list == &list && _target == target && _settings == settings;
+    endRecording();
     _list = &list;
     _target = target;
     _settings = settings;
@@ -430,10 +504,20 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
                 core = std::make_unique<CoreRaster>();
             }
         }
-        _draws.resize(list.draws().size());
+        if (!ahead) {
+            for (GeometryWorkspace& workspace : _workspaces) {
+                workspace.clear();
+            }
+            _claimed.store(0, std::memory_order_relaxed);
+        }
+        const std::vector<DrawCommand>& draws = list.draws();
+        _draws.resize(draws.size());
         _pool.run(threads, &BandRasterizer::prepareTask, this);
-        for (CoreDraw& draw : _draws) {
-            resolveTable(draw);
+        // A fill's aliasing looks at the next command, which may not have been recorded when the
+        // fill was prepared.
+        for (size_t i = 0; i < _draws.size(); ++i) {
+            _draws[i].aliased = i + 1 < draws.size() && edgesCoveredBy(draws[i], _draws[i], draws[i + 1]);
+            resolveTable(_draws[i]);
         }
     }
     _nextBand = 0;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,16 @@ public:
     void rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
                    const cairo_font_options_t* fontOptions);
 
+    // While `list` is recorded for `target` (core on, with a worker thread), the worker prepares each
+    // path command as soon as it is published, in the time the recording thread leaves it idle; the
+    // rasterize that ends the frame prepares what is left. The recorder publishes the commands it
+    // has finished (`published`) and holds `storageGuard` while the list's draws or clips move to
+    // larger storage. `endRecording` stops the worker without rasterising (a frame given up).
+    void beginRecording(const DisplayList& list, const Surface& target, const RasterSettings& settings);
+    void published(size_t count) { _published.store(count, std::memory_order_release); }
+    std::unique_lock<std::mutex> storageGuard(bool moving);
+    void endRecording();
+
     unsigned threads() const { return _pool.workers() + 1; }
     // Gives back the storage the heaviest frame so far has grown: the prepared draws, the threads'
     // geometry, the bands' and cores' scratch. The next frame grows what it needs again.
@@ -146,8 +157,10 @@ private:
     std::optional<size_t> firstVisible(const Band& band) const;
     void rasterizeShare(unsigned share);
     void prepareDraws(unsigned share);
+    void prepareAhead();
     static void shareTask(void* self, unsigned share);
     static void prepareTask(void* self, unsigned share);
+    static void aheadTask(void* self, unsigned share);
 
     WorkerPool _pool;
     std::vector<Band> _bands;
@@ -163,6 +176,15 @@ private:
     // share, where their geometry lives and the core that draws (FreeType's objects stay with one
     // thread).
     std::vector<CoreDraw> _draws;
+    // Commands before _claimed are prepared or being prepared (claimed in blocks by the threads).
+    std::atomic<size_t> _claimed{0};
+    // While recording: commands published so far, whether the recorder is done, the room _draws was
+    // given for the worker (it prepares no command beyond it) and the lock it reads the list under.
+    std::atomic<size_t> _published{0};
+    std::atomic<bool> _recorded{false};
+    bool _ahead = false;
+    size_t _aheadRoom = 0;
+    std::mutex _storage;
     std::vector<GeometryWorkspace> _workspaces;
     std::vector<std::unique_ptr<CoreRaster>> _cores;
     const cairo_font_options_t* _fontOptions = nullptr;

@@ -105,6 +105,9 @@ void Renderer::directTarget() {
 }
 
 void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor) {
+    if (_rasterizer != nullptr) {
+        _rasterizer->endRecording(); // a frame begun and never ended: its worker lets the list go
+    }
     _list.reset();
     _stack.clear();
     cairo_matrix_init_identity(&_state.matrix);
@@ -123,8 +126,11 @@ void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor
             fillRows(_target, 0, _target.height, clearColor);
             cairo_surface_mark_dirty(_directSurface.get());
         }
-    } else if (clear) {
-        _list.setClear(clearColor);
+    } else {
+        if (clear) {
+            _list.setClear(clearColor);
+        }
+        _rasterizer->beginRecording(_list, _target, _options.raster);
     }
 }
 
@@ -213,7 +219,12 @@ void Renderer::submit(const DrawCommand& command, std::shared_ptr<const void> ke
     if (command.paint.pattern != nullptr) {
         _list.retain(command.paint.pattern);
     }
-    _list.addDraw(command);
+    {
+        // The rasteriser's worker reads the recorded commands: their storage moves only under its lock.
+        const auto guard = _rasterizer->storageGuard(_list.draws().size() == _list.drawCapacity());
+        _list.addDraw(command);
+    }
+    _rasterizer->published(_list.draws().size());
 }
 
 void Renderer::draw(const std::shared_ptr<const PathGeometry>& path, const PaintSnapshot& paint,
@@ -314,7 +325,14 @@ void Renderer::clip(const std::shared_ptr<const PathGeometry>& path, const cairo
     entry.box = intersect(deviceBox(path->bounds(), entry.matrix, 1.0, _target.width, _target.height),
                           _state.clipBox);
     _list.retain(path);
-    _state.clip = _list.addClip(entry);
+    {
+        // The rasteriser's worker may be reading the clips, as it reads the commands.
+        std::unique_lock<std::mutex> guard;
+        if (_rasterizer != nullptr) {
+            guard = _rasterizer->storageGuard(_list.clips().size() == _list.clipCapacity());
+        }
+        _state.clip = _list.addClip(entry);
+    }
     _state.clipBox = entry.box;
 }
 

@@ -40,6 +40,13 @@ void WorkerPool::run(unsigned count, Task task, void* context) {
         }
         return;
     }
+    start(count, task, context);
+    drain(task, context, count);
+    wait();
+}
+
+void WorkerPool::start(unsigned count, Task task, void* context) {
+    assert(task != nullptr && !_threads.empty());
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _task = task;
@@ -50,7 +57,9 @@ void WorkerPool::run(unsigned count, Task task, void* context) {
         ++_generation;
     }
     _wake.notify_all();
-    drain(task, context, count);
+}
+
+void WorkerPool::wait() {
     std::unique_lock<std::mutex> lock(_mutex);
     _done.wait(lock, [this] { return _busy == 0; });
 }

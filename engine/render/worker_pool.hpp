@@ -27,6 +27,11 @@ public:
     // Runs task(context, i) for every i in [0, count). Not reentrant; one caller at a time.
     void run(unsigned count, Task task, void* context);
 
+    // Starts task(context, i) for every i in [0, count) on the workers alone (there must be some)
+    // and returns at once; `wait` returns once they have finished. No `run` or `start` in between.
+    void start(unsigned count, Task task, void* context);
+    void wait();
+
 private:
     void loop();
     void drain(Task task, void* context, unsigned count);

@@ -527,10 +527,21 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
     multiplied.op = CAIRO_OPERATOR_MULTIPLY;
     DrawCommand clipped = command(closedPath, line, unit);
     clipped.clip = 0;
+    // Clips as the fill was prepared under them: its box is (20, 30)-(80, 70).
+    const auto under = [](CoreDraw::Clip kind, RectClip rect) {
+        CoreDraw prepared;
+        prepared.clipKind = kind;
+        prepared.clip = rect;
+        return prepared;
+    };
+    DrawCommand boxed = command(closedPath, ink, unit), boxedStroke = command(closedPath, line, unit);
+    boxed.box = DeviceBox{20, 30, 80, 70};
+    boxed.clip = boxedStroke.clip = 0;
     struct Case {
         const char* name;
         DrawCommand fill, stroke;
         bool aliased;
+        CoreDraw prepared = CoreDraw{};
     } cases[] = {
         {"its own stroke, 3 px", command(closedPath, ink, unit), command(closedPath, line, unit), true},
         {"1.5 units scaled by 2", command(closedPath, ink, doubled),
@@ -554,9 +565,14 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
         {"another clip", command(closedPath, ink, unit), clipped, false},
         {"a blend mode fill", command(closedPath, multiplied, unit), command(closedPath, line, unit), false},
         {"a fill after it", command(closedPath, ink, unit), command(closedPath, ink, unit), false},
+        {"a rectangle clip holding it whole", boxed, boxedStroke, true,
+         under(CoreDraw::Clip::rect, RectClip{19.5, 29, 90, 70})},
+        {"a rectangle clip cutting a pixel of it", boxed, boxedStroke, false,
+         under(CoreDraw::Clip::rect, RectClip{20.5, 29, 90, 70})},
+        {"a shaped clip", boxed, boxedStroke, false, under(CoreDraw::Clip::mask, RectClip{})},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(edgesCoveredBy(c.fill, c.stroke), c.aliased) << c.name;
+        EXPECT_EQ(edgesCoveredBy(c.fill, c.prepared, c.stroke), c.aliased) << c.name;
     }
 }
 

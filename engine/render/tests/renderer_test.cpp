@@ -254,6 +254,60 @@ TEST(BandedRaster, AgreesWithDirect) {
     EXPECT_LT(differing, 320 * 3); // at most a few rows' worth of edge pixels
 }
 
+// The banded renderer's worker prepares commands while they are recorded. Frame after frame, light
+// and heavy (the list's storage moving while it reads, commands beyond the room it was given), under
+// nested clips, and with a frame begun and never ended, every frame agrees with the direct mode's.
+TEST(BandedRaster, PreparingWhileRecordingAgreesWithDirectFrameAfterFrame) {
+    RendererOptions bandedOptions;
+    bandedOptions.threads = 2;
+    Renderer banded(bandedOptions);
+    RendererOptions directOptions;
+    directOptions.mode = RasterMode::direct;
+    Renderer direct(directOptions);
+    TestCanvas a(200, 150), b(200, 150);
+    const auto frame = [](Renderer& renderer, TestCanvas& canvas, int commands, uint32_t seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        renderer.beginFrame(canvas.target(), true, 0xFFFFFFFF);
+        for (int i = 0; i < commands; ++i) {
+            if (i % 50 == 0) {
+                renderer.save();
+                renderer.clip(rectangle(unit(random) * 40, unit(random) * 40, 120, 100));
+            }
+            auto path = std::make_shared<PathGeometry>();
+            const double cx = unit(random) * 200, cy = unit(random) * 150, r = 2 + unit(random) * 20;
+            path->moveTo(cx + r, cy);
+            path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
+            path->cubicTo(cx - r, cy - r, cx + r, cy - r, cx + r, cy);
+            path->close();
+            renderer.drawPath(path, fill(0xFF000000u | (random() & 0xFFFFFF)));
+            renderer.drawPath(path,
+                              stroke(0xFF000000u | (random() & 0xFFFFFF), 2.5f, model::StrokeCap::butt));
+            if (i % 50 == 49) {
+                renderer.restore();
+            }
+        }
+    };
+    for (const int commands : {10, 400, 30, 1500, 0, 200}) {
+        const uint32_t seed = static_cast<uint32_t>(commands) + 1;
+        frame(banded, b, commands, seed);
+        if (commands == 30) {
+            frame(banded, b, commands, seed); // the frame before was given up half recorded
+        }
+        banded.endFrame();
+        frame(direct, a, commands, seed);
+        direct.endFrame();
+        int worst = 0;
+        for (size_t i = 0; i < a.pixels().size(); ++i) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                worst = std::max(worst, std::abs(int((a.pixels()[i] >> shift) & 0xFF) -
+                                                 int((b.pixels()[i] >> shift) & 0xFF)));
+            }
+        }
+        EXPECT_LE(worst, 2) << commands << " commands";
+    }
+}
+
 // Bands skip what an opaque rectangle over their whole width hides; everything that does not hide
 // the band whole (translucent, narrower, edges between pixels, no area, a clip that is not a
 // rectangle) must leave what lies below showing, as one context over the whole target does.
