@@ -23,6 +23,16 @@ std::shared_ptr<const PathGeometry> rectangle(double x, double y, double w, doub
     return path;
 }
 
+// A closed round shape of two cubics around (cx, cy), about r across each way.
+std::shared_ptr<const PathGeometry> blob(double cx, double cy, double r) {
+    auto path = std::make_shared<PathGeometry>();
+    path->moveTo(cx + r, cy);
+    path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
+    path->cubicTo(cx - r, cy - r, cx + r, cy - r, cx + r, cy);
+    path->close();
+    return path;
+}
+
 std::shared_ptr<const PathGeometry> line(double x0, double y0, double x1, double y1) {
     auto path = std::make_shared<PathGeometry>();
     path->moveTo(x0, y0);
@@ -49,6 +59,24 @@ cairo_matrix_t translation(double x, double y) {
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, x, y);
     return m;
+}
+
+// The largest difference of one channel between two pixels.
+int channelDifference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    }
+    return worst;
+}
+
+// The largest difference of one channel between two canvases of one size.
+int worstDifference(const TestCanvas& a, const TestCanvas& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) {
+        worst = std::max(worst, channelDifference(a.pixels()[i], b.pixels()[i]));
+    }
+    return worst;
 }
 
 class RendererTest : public ::testing::TestWithParam<RasterMode> {
@@ -238,13 +266,9 @@ TEST(BandedRaster, AgreesWithDirect) {
     draw(RasterMode::direct, 1, direct);
     draw(RasterMode::banded, 3, banded);
     int differing = 0;
-    int worst = 0;
+    const int worst = worstDifference(direct, banded);
     for (size_t i = 0; i < direct.pixels().size(); ++i) {
-        const uint32_t a = direct.pixels()[i], b = banded.pixels()[i];
-        for (int shift = 0; shift < 32; shift += 8) {
-            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        }
-        differing += a != b;
+        differing += direct.pixels()[i] != banded.pixels()[i];
     }
     if (::testing::Test::HasFailure() || worst > 2) {
         direct.writePng("banded_vs_direct_direct.png");
@@ -274,12 +298,8 @@ TEST(BandedRaster, PreparingWhileRecordingAgreesWithDirectFrameAfterFrame) {
                 renderer.save();
                 renderer.clip(rectangle(unit(random) * 40, unit(random) * 40, 120, 100));
             }
-            auto path = std::make_shared<PathGeometry>();
             const double cx = unit(random) * 200, cy = unit(random) * 150, r = 2 + unit(random) * 20;
-            path->moveTo(cx + r, cy);
-            path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
-            path->cubicTo(cx - r, cy - r, cx + r, cy - r, cx + r, cy);
-            path->close();
+            const auto path = blob(cx, cy, r);
             renderer.drawPath(path, fill(0xFF000000u | (random() & 0xFFFFFF)));
             renderer.drawPath(path,
                               stroke(0xFF000000u | (random() & 0xFFFFFF), 2.5f, model::StrokeCap::butt));
@@ -297,14 +317,7 @@ TEST(BandedRaster, PreparingWhileRecordingAgreesWithDirectFrameAfterFrame) {
         banded.endFrame();
         frame(direct, a, commands, seed);
         direct.endFrame();
-        int worst = 0;
-        for (size_t i = 0; i < a.pixels().size(); ++i) {
-            for (int shift = 0; shift < 32; shift += 8) {
-                worst = std::max(worst, std::abs(int((a.pixels()[i] >> shift) & 0xFF) -
-                                                 int((b.pixels()[i] >> shift) & 0xFF)));
-            }
-        }
-        EXPECT_LE(worst, 2) << commands << " commands";
+        EXPECT_LE(worstDifference(a, b), 2) << commands << " commands";
     }
 }
 
@@ -316,13 +329,8 @@ TEST(BandedRaster, SkipsOnlyWhatOpaqueRectanglesHideWhole) {
     std::uniform_real_distribution<double> unit(0, 1);
     const auto ellipses = [&random, &unit](Renderer& renderer, uint32_t color) {
         for (int i = 0; i < 40; ++i) {
-            auto path = std::make_shared<PathGeometry>();
             const double cx = unit(random) * 320, cy = unit(random) * 240, r = 4 + unit(random) * 30;
-            path->moveTo(cx + r, cy);
-            path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
-            path->cubicTo(cx - r, cy - r, cx + r, cy - r, cx + r, cy);
-            path->close();
-            renderer.drawPath(path, fill(color + static_cast<uint32_t>(i)));
+            renderer.drawPath(blob(cx, cy, r), fill(color + static_cast<uint32_t>(i)));
         }
     };
     auto noArea = std::make_shared<PathGeometry>();
@@ -359,13 +367,7 @@ TEST(BandedRaster, SkipsOnlyWhatOpaqueRectanglesHideWhole) {
     TestCanvas direct(320, 240), banded(320, 240);
     draw(RasterMode::direct, 1, direct);
     draw(RasterMode::banded, 2, banded);
-    int worst = 0;
-    for (size_t i = 0; i < direct.pixels().size(); ++i) {
-        const uint32_t a = direct.pixels()[i], b = banded.pixels()[i];
-        for (int shift = 0; shift < 32; shift += 8) {
-            worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        }
-    }
+    const int worst = worstDifference(direct, banded);
     if (worst > 2) {
         direct.writePng("occlusion_direct.png");
         banded.writePng("occlusion_banded.png");
