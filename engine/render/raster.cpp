@@ -377,7 +377,12 @@ void BandRasterizer::beginRecording(const DisplayList& list, const Surface& targ
 
 void BandRasterizer::endRecording() {
     if (_ahead) {
-        _recorded.store(true, std::memory_order_release);
+        {
+            // Under the nap's lock, so that a worker about to nap sees it or is woken.
+            const std::lock_guard<std::mutex> lock(_napping);
+            _recorded.store(true, std::memory_order_release);
+        }
+        _nap.notify_one();
         _pool.wait();
         _ahead = false;
     }
@@ -389,7 +394,8 @@ std::unique_lock<std::mutex> BandRasterizer::storageGuard(bool moving) {
 
 // The worker, while the frame is recorded: each published command in turn, into the last workspace.
 // It reads the list under the storage lock, which the recorder takes only to move the list's storage.
-// With nothing to do it yields, then naps: the recorder is busy with the game or the engine.
+// With nothing to do it yields, then naps until more may have come (commands are not signalled
+// one by one) or the recording ends (that is signalled, so the flush does not wait for a nap).
 void BandRasterizer::prepareAhead() {
     GeometryWorkspace& workspace = _workspaces.back();
     unsigned idle = 0;
@@ -408,7 +414,9 @@ void BandRasterizer::prepareAhead() {
         } else if (++idle < 64) {
             std::this_thread::yield();
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::unique_lock<std::mutex> lock(_napping);
+            _nap.wait_for(lock, std::chrono::microseconds(50),
+                          [this] { return _recorded.load(std::memory_order_acquire); });
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -185,6 +186,8 @@ private:
     bool _ahead = false;
     size_t _aheadRoom = 0;
     std::mutex _storage;
+    std::mutex _napping;
+    std::condition_variable _nap;
     std::vector<GeometryWorkspace> _workspaces;
     std::vector<std::unique_ptr<CoreRaster>> _cores;
     const cairo_font_options_t* _fontOptions = nullptr;
