@@ -180,7 +180,8 @@ private:
     // Commands before _claimed are prepared or being prepared (claimed in blocks by the threads).
     std::atomic<size_t> _claimed{0};
     // While recording: commands published so far, whether the recorder is done, the room _draws was
-    // given for the worker (it prepares no command beyond it) and the lock it reads the list under.
+    // given for the worker (it prepares no command beyond it), the lock it reads the list under, and
+    // where it naps when nothing is published (the recording's end wakes it).
     std::atomic<size_t> _published{0};
     std::atomic<bool> _recorded{false};
     bool _ahead = false;
