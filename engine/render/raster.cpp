@@ -349,6 +349,14 @@ void BandRasterizer::prepareDraws(unsigned share) {
     }
 }
 
+// A frame's preparing starts with empty workspaces and no command claimed.
+void BandRasterizer::startPreparing() {
+    for (GeometryWorkspace& workspace : _workspaces) {
+        workspace.clear();
+    }
+    _claimed.store(0, std::memory_order_relaxed);
+}
+
 void BandRasterizer::aheadTask(void* self, unsigned /*share*/) {
     static_cast<BandRasterizer*>(self)->prepareAhead();
 }
@@ -362,13 +370,10 @@ void BandRasterizer::beginRecording(const DisplayList& list, const Surface& targ
     _list = &list;
     _target = target;
     _settings = settings;
-    for (GeometryWorkspace& workspace : _workspaces) {
-        workspace.clear();
-    }
+    startPreparing();
     // Room for a frame like the heaviest before it; commands beyond wait for the rasterize.
     _draws.resize(std::max<size_t>(_draws.capacity(), 64));
     _aheadRoom = _draws.size();
-    _claimed.store(0, std::memory_order_relaxed);
     _published.store(0, std::memory_order_relaxed);
     _recorded.store(false, std::memory_order_relaxed);
     _ahead = true;
@@ -513,10 +518,7 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
             }
         }
         if (!ahead) {
-            for (GeometryWorkspace& workspace : _workspaces) {
-                workspace.clear();
-            }
-            _claimed.store(0, std::memory_order_relaxed);
+            startPreparing();
         }
         const std::vector<DrawCommand>& draws = list.draws();
         _draws.resize(draws.size());

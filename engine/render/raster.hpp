@@ -158,6 +158,7 @@ private:
     std::optional<size_t> firstVisible(const Band& band) const;
     void rasterizeShare(unsigned share);
     void prepareDraws(unsigned share);
+    void startPreparing();
     void prepareAhead();
     static void shareTask(void* self, unsigned share);
     static void prepareTask(void* self, unsigned share);

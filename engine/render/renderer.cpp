@@ -210,6 +210,13 @@ bool Renderer::place(DrawCommand& command, const Bounds& bounds, double margin, 
     return !command.box.empty();
 }
 
+// The rasteriser's worker reads the recorded commands and clips: storage of `size` entries at its
+// `capacity` moves when one more comes, and does so only under the worker's lock.
+std::unique_lock<std::mutex> Renderer::guardStorage(size_t size, size_t capacity) {
+    return _rasterizer != nullptr ? _rasterizer->storageGuard(size == capacity)
+                                  : std::unique_lock<std::mutex>();
+}
+
 void Renderer::submit(const DrawCommand& command, std::shared_ptr<const void> keep) {
     if (_options.mode == RasterMode::direct) {
         _executor->execute(_list.clips(), command);
@@ -220,8 +227,7 @@ void Renderer::submit(const DrawCommand& command, std::shared_ptr<const void> ke
         _list.retain(command.paint.pattern);
     }
     {
-        // The rasteriser's worker reads the recorded commands: their storage moves only under its lock.
-        const auto guard = _rasterizer->storageGuard(_list.draws().size() == _list.drawCapacity());
+        const auto guard = guardStorage(_list.draws().size(), _list.drawCapacity());
         _list.addDraw(command);
     }
     _rasterizer->published(_list.draws().size());
@@ -326,11 +332,7 @@ void Renderer::clip(const std::shared_ptr<const PathGeometry>& path, const cairo
                           _state.clipBox);
     _list.retain(path);
     {
-        // The rasteriser's worker may be reading the clips, as it reads the commands.
-        std::unique_lock<std::mutex> guard;
-        if (_rasterizer != nullptr) {
-            guard = _rasterizer->storageGuard(_list.clips().size() == _list.clipCapacity());
-        }
+        const auto guard = guardStorage(_list.clips().size(), _list.clipCapacity());
         _state.clip = _list.addClip(entry);
     }
     _state.clipBox = entry.box;

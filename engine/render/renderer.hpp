@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace orvo::render {
@@ -102,6 +103,7 @@ private:
     // Fills `command`'s matrix, box and clip; false when it would draw nothing.
     bool place(DrawCommand& command, const Bounds& bounds, double margin, const cairo_matrix_t* local);
     void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
+    std::unique_lock<std::mutex> guardStorage(size_t size, size_t capacity);
     void releaseIdleStorage();
 
     RendererOptions _options;

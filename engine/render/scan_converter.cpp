@@ -306,6 +306,13 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     // Each row's slot start was moved to the next row's start while writing: row r's crossings are
     // [end of r - 1, end of r).
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    // The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span
+    // between two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b).
+    const auto firstCentre = [&box](double x) {
+        return static_cast<int32_t>(
+                   std::clamp(std::ceil(x - 0.5), static_cast<double>(box.x0), static_cast<double>(box.x1))) -
+               box.x0;
+    };
     int32_t start = 0;
     for (size_t r = 0; r < rows; ++r) {
         const int32_t end = _rowCrossings[r];
@@ -321,31 +328,16 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
             }
             crossings[j] = c;
         }
-        _spans.clear();
+        RunBuilder runs(_spans, _masks, box.x0, nullptr);
         int32_t winding = 0;
         for (int32_t i = 0; i + 1 < count; ++i) {
             winding += crossings[i].direction;
-            if (evenOdd ? (winding & 1) == 0 : winding == 0) {
-                continue;
-            }
-            // The pixels whose centres x + 0.5 lie in [a, b).
-            const auto x0 = static_cast<int32_t>(std::clamp(
-                std::ceil(crossings[i].x - 0.5), static_cast<double>(box.x0), static_cast<double>(box.x1)));
-            const auto x1 =
-                static_cast<int32_t>(std::clamp(std::ceil(crossings[i + 1].x - 0.5),
-                                                static_cast<double>(box.x0), static_cast<double>(box.x1)));
-            if (x0 >= x1) {
-                continue;
-            }
-            if (!_spans.empty() && _spans.back().x + _spans.back().len == x0) {
-                _spans.back().len = static_cast<unsigned short>(_spans.back().len + (x1 - x0));
-            } else {
-                _spans.push_back(FT_Span{static_cast<short>(x0), static_cast<unsigned short>(x1 - x0), 255});
+            if (evenOdd ? (winding & 1) != 0 : winding != 0) {
+                runs.constant(firstCentre(crossings[i].x), firstCentre(crossings[i + 1].x), 255);
             }
         }
-        if (!_spans.empty()) {
-            sink(box.y0 + static_cast<int32_t>(r),
-                 RowRuns{_spans.data(), nullptr, static_cast<int>(_spans.size())}, user);
+        if (const RowRuns row = runs.row(); row.count > 0) {
+            sink(box.y0 + static_cast<int32_t>(r), row, user);
         }
     }
 }
