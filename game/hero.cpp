@@ -105,6 +105,8 @@ Hero::Hero(kestro::Artboard& characterArtboard, kestro::Artboard& healthBarArtbo
     _spareShotWords.reserve(maxSpareShotWords);
     _projectiles.reserve(2 * maxSpareProjectiles);
     _spareProjectiles.reserve(maxSpareProjectiles);
+    // A rail-gun shot down the road can pass through a crowd.
+    _hits.reserve(256);
 }
 
 Hero::~Hero() = default;

@@ -64,7 +64,7 @@ public:
     using ObjectNode = ObjectMap::node_type;
     // Removed objects kept for reuse, of all kinds together; enough for the pieces a fight has in the
     // air at once.
-    static constexpr size_t maxSpares = 48;
+    static constexpr size_t maxSpares = 64;
     static constexpr uint32_t shadowColor = 0x5524161B;
     static constexpr const char* characterAsset = "assets/wendo_v3.orvo";
     static constexpr const char* healthBarAsset = "assets/hp_bar.orvo";

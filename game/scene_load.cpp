@@ -56,7 +56,7 @@ constexpr std::array<const char*, 7> levelAssets = {
 
 // Spares of each flying piece made at load: about as many as the first fight knocks off before the
 // first of them lands, rests and leaves.
-constexpr int sparePiecesPerKind = 8;
+constexpr int sparePiecesPerKind = 12;
 
 // A level asset that is missing something: which asset, and what.
 class AssetError : public std::runtime_error {

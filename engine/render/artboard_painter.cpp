@@ -102,7 +102,7 @@ void ArtboardPainter::update(const runtime::ArtboardInstance& artboard, size_t i
         if (node.text == nullptr || node.textVersion != state.textVersion) {
             node.outline.reset(); // the layout's own outlines, laid out again below
             if (node.text == nullptr || node.text.use_count() > 1) {
-                node.text = std::make_shared<TextLayout>();
+                node.text = _fonts.newLayout();
             }
             _fonts.layout(model.textRun, state.text, *node.text);
             if (model.textRun.hasOutline) {
@@ -119,6 +119,21 @@ void ArtboardPainter::update(const runtime::ArtboardInstance& artboard, size_t i
         }
         node.geometryVersion = state.geometryVersion;
     }
+}
+
+// A word that stopped showing (the kill word over a fallen zombie, which lies there for the rest of
+// the level) would keep its layout, glyph outlines and masks for as long as its artboard lives; after
+// a second of draws hidden they go to the spares, for the next word shown. Shown again, the run is
+// laid out again.
+void ArtboardPainter::idle(ArtboardDrawCache::NodeCache& node) {
+    constexpr uint32_t hiddenDrawsBeforeSpare = 60;
+    if (node.text == nullptr || ++node.hiddenDraws < hiddenDrawsBeforeSpare) {
+        return;
+    }
+    node.outline.reset(); // shares the layout's life
+    _fonts.keepSpareLayout(std::move(node.text));
+    node.textVersion = ArtboardDrawCache::NodeCache::never;
+    node.hiddenDraws = 0;
 }
 
 void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
@@ -212,6 +227,9 @@ void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& 
         const runtime::NodeState& state = artboard.node(i);
         const model::Node& node = artboard.modelNode(i);
         if (!state.shown || !(state.worldOpacity > 0) || node.kind == model::NodeKind::group) {
+            if (node.kind == model::NodeKind::text) {
+                idle(cache._nodes[i]);
+            }
             continue;
         }
         update(artboard, i, cache);
@@ -220,6 +238,7 @@ void ArtboardPainter::draw(Renderer& renderer, const runtime::ArtboardInstance& 
             drawShape(renderer, node, state, cache._nodes[i],
                       cache._gradients.data() + cache._nodes[i].gradients, world);
         } else {
+            cache._nodes[i].hiddenDraws = 0;
             drawText(renderer, node, state, cache._nodes[i], world);
         }
     }

@@ -61,7 +61,8 @@ private:
         // Shapes; text runs with an outline stroke (then the layout's glyph outlines, sharing its life).
         std::shared_ptr<PathGeometry> outline;
         std::shared_ptr<TextLayout> text;
-        uint32_t gradients = 0; // the first of its fills' then strokes' in _gradients
+        uint32_t gradients = 0;   // the first of its fills' then strokes' in _gradients
+        uint32_t hiddenDraws = 0; // text: draws of the artboard since the run last showed
     };
 
     const runtime::ArtboardInstance* _instance = nullptr;
@@ -92,6 +93,8 @@ private:
     void bind(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
     // Brings the node's cached outline (or text layout) up to date.
     void update(const runtime::ArtboardInstance& artboard, size_t index, ArtboardDrawCache& cache);
+    // A text node not shown in this draw: after a while hidden, its layout goes to the spares.
+    void idle(ArtboardDrawCache::NodeCache& node);
     void drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                    const ArtboardDrawCache::NodeCache& cache, ArtboardDrawCache::Gradient* gradients,
                    const cairo_matrix_t& world);

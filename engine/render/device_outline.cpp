@@ -68,11 +68,16 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
     ref.evenOdd = evenOdd;
     ref.pointStart = static_cast<uint32_t>(arena.points.size());
     ref.contourStart = static_cast<uint32_t>(arena.contourEnds.size());
+    // As long as the longest outline so far: grown by doubling, where sizing it to each outline would
+    // make every new longest one a new allocation.
     std::vector<Vec2>& device = arena.device;
-    device.resize(polygons.points.size());
+    const size_t n = polygons.points.size();
+    if (device.size() < n) {
+        device.resize(n);
+    }
     Bounds bounds;
     const cairo_matrix_t m = matrix != nullptr ? *matrix : cairo_matrix_t{1, 0, 0, 1, 0, 0};
-    for (size_t i = 0; i < device.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const Vec2 u = polygons.points[i];
         const Vec2 p{m.xx * u.x + m.xy * u.y + m.x0, m.yx * u.x + m.yy * u.y + m.y0};
         device[i] = p;

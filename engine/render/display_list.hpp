@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -104,13 +105,28 @@ public:
     void addDraw(const DrawCommand& command) { _draws.push_back(command); }
 
     // Keeps an outline, a text layout or a pattern alive until reset.
-    void retain(std::shared_ptr<const void> object) { _retained.push_back(std::move(object)); }
-    void retain(cairo_pattern_t* pattern) { _patterns.emplace_back(cairo_pattern_reference(pattern)); }
+    void retain(std::shared_ptr<const void> object) {
+        growWithDraws(_retained, _draws.capacity() + _clips.capacity());
+        _retained.push_back(std::move(object));
+    }
+    void retain(cairo_pattern_t* pattern) {
+        growWithDraws(_patterns, _draws.capacity());
+        _patterns.emplace_back(cairo_pattern_reference(pattern));
+    }
 
     const std::vector<DrawCommand>& draws() const { return _draws; }
     const std::vector<ClipEntry>& clips() const { return _clips; }
 
 private:
+    // A draw or clip keeps at most one object and one pattern: these lists take the room of the
+    // commands at once when they must grow, rather than doubling over the frames that follow.
+    template <typename T>
+    static void growWithDraws(std::vector<T>& list, size_t commands) {
+        if (list.size() == list.capacity()) {
+            list.reserve(std::max(commands, 2 * list.capacity() + 1));
+        }
+    }
+
     bool _hasClear = false;
     uint32_t _clearColor = 0;
     std::vector<DrawCommand> _draws;

@@ -521,6 +521,8 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
             startPreparing();
         }
         const std::vector<DrawCommand>& draws = list.draws();
+        // As much room as the list's, so that both grow in the same frame.
+        _draws.reserve(list.drawCapacity());
         _draws.resize(draws.size());
         _pool.run(threads, &BandRasterizer::prepareTask, this);
         // A fill's aliasing looks at the next command, which may not have been recorded when the

@@ -47,6 +47,9 @@ constexpr int64_t maskSlack = 4;
 // gives its idle storage back, so a level's largest words must not be kept in numbers).
 constexpr size_t maxSpareMasks = 32;
 constexpr size_t maxSpareMaskBytes = size_t{256} << 10;
+// Spare layouts: about as many words as a fight shows at once. Each holds the glyph outlines of a
+// word, a few kilobytes.
+constexpr size_t maxSpareLayouts = 16;
 
 size_t surfaceBytes(const GlyphMask& mask) {
     cairo_surface_t* pixels = mask.surface.get();
@@ -134,6 +137,29 @@ void FontLibrary::releaseMaskStorage() {
     _maskScratch.reset();
     _spareMasks.clear();
     _spareMaskBytes = 0;
+    _spareLayouts.clear();
+}
+
+std::shared_ptr<TextLayout> FontLibrary::newLayout() {
+    if (_spareLayouts.empty()) {
+        return std::make_shared<TextLayout>();
+    }
+    std::shared_ptr<TextLayout> layout = std::move(_spareLayouts.back());
+    _spareLayouts.pop_back();
+    return layout;
+}
+
+void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
+    std::shared_ptr<TextLayout> held = std::move(layout);
+    if (held == nullptr || held.use_count() != 1 || _spareLayouts.size() >= maxSpareLayouts) {
+        return;
+    }
+    empty(*held);
+    held->setFace(nullptr);
+    if (_spareLayouts.capacity() == 0) {
+        _spareLayouts.reserve(maxSpareLayouts);
+    }
+    _spareLayouts.push_back(std::move(held));
 }
 
 void FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
@@ -208,7 +234,7 @@ void TextLayout::setFace(cairo_font_face_t* newFace) {
     face = newFace;
 }
 
-void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
+void FontLibrary::empty(TextLayout& out) {
     out.glyphs.clear();
     for (std::shared_ptr<GlyphMask>& mask : out.masks) {
         keepSpare(mask);
@@ -219,6 +245,10 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     out.glyphOutlines.clear();
     out.glyphOutlinesMade = false;
     out.bounds = Bounds{};
+}
+
+void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
+    empty(out);
     ++_layouts;
     if (!(run.size > 0 && std::isfinite(run.size))) {
         return;

@@ -123,8 +123,17 @@ public:
     // The family a request resolves to (for tests and tools).
     std::string resolvedFamily(const std::string& family, uint16_t weight);
 
-    // Gives back the storage kept for drawing masks (and spare masks); the next mask makes it again.
+    // A layout to lay a run out into: a spare one (with the storage of the run it held) or a new one.
+    std::shared_ptr<TextLayout> newLayout();
+    // Keeps `layout`, which a run no longer needs, as a spare when nothing else holds it and the spares
+    // have room; its masks become spare masks. `layout` is empty afterwards either way.
+    void keepSpareLayout(std::shared_ptr<TextLayout>&& layout);
+
+    // Gives back the storage kept for drawing masks (and spare masks and layouts); the next mask or
+    // layout makes it again.
     void releaseMaskStorage();
+
+    size_t spareLayoutCount() const { return _spareLayouts.size(); }
 
     // What the spare masks' surfaces hold together (for tests of its bound).
     size_t spareMaskBytes() const { return _spareMaskBytes; }
@@ -149,6 +158,8 @@ private:
                                             int32_t height);
     // Keeps `mask` as a spare when nothing else holds it and the spares have room; else leaves it.
     void keepSpare(std::shared_ptr<GlyphMask>& mask);
+    // Empties `out` of glyphs and outlines, keeping their storage; its masks become spares.
+    void empty(TextLayout& out);
     // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
     void fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask);
 
@@ -162,6 +173,9 @@ private:
     // mask of any run is drawn in one of these when one is large enough.
     std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
     size_t _spareMaskBytes = 0;
+    // Layouts of runs that stopped showing (a kill word over a fallen zombie), with their glyph and
+    // outline storage: a run shown for the first time is laid out in one of these.
+    std::vector<std::shared_ptr<TextLayout>> _spareLayouts;
     size_t _layouts = 0;
 };
 

@@ -5,7 +5,9 @@
 // For each size, two runs of the same replay: the first measured plain (wall and CPU time per
 // frame, operator new calls per frame from every thread, the level's load time), the second with
 // the frame stages on (median milliseconds per stage; the marks cost a little, so its wall time is
-// printed for comparison).
+// printed for comparison). The fight's crowd grows through the window (about 170 draws a frame at
+// 5.5 s, 1800 at 9.5 s), so its percentiles mix light and heavy frames; the window's last second,
+// the densest view, is reported on its own too.
 //
 // Usage: level_frame_bench [--size WxH]... [--from S] [--to S]; other arguments (make bench passes
 // Google Benchmark's) are ignored.
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -104,6 +107,7 @@ constexpr const char* script = "2.0 down 640 600\n"
 constexpr uint64_t seed = 1;
 
 struct Frame {
+    double seconds = 0; // virtual time
     double wallMs = 0;
     double cpuMs = 0;
     uint64_t allocations = 0;
@@ -169,6 +173,7 @@ Run replay(toolkit::Size size, double from, double to, bool stages) {
             app.runFrames(1);
             frame_stages::clock.enter(frame_stages::Stage::other);
             Frame f;
+            f.seconds = last.virtualSeconds;
             f.allocations = allocations.load() - allocationsBefore;
             f.cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
             f.wallMs = last.wallSeconds * 1000.0;
@@ -202,23 +207,41 @@ double percentile(const std::vector<Frame>& frames, double p, Get get) {
     return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
-void report(toolkit::Size size, const Run& plain, const Run& staged) {
-    const auto wall = [](const Frame& f) { return f.wallMs; };
-    const double p50 = percentile(plain.frames, 0.5, wall);
-    const double p99 = percentile(plain.frames, 0.99, wall);
-    std::printf("level %gx%g frames=%zu wall_p50_ms=%.2f wall_p95_ms=%.2f wall_p99_ms=%.2f wall_max_ms=%.2f "
-                "cpu_p50_ms=%.2f p99/p50=%.2f load_ms=%.1f\n",
-                size.width, size.height, plain.frames.size(), p50, percentile(plain.frames, 0.95, wall), p99,
-                percentile(plain.frames, 1.0, wall),
-                percentile(plain.frames, 0.5, [](const Frame& f) { return f.cpuMs; }),
-                p50 > 0 ? p99 / p50 : 0.0, plain.loadMs);
-    const auto count = [](const Frame& f) { return f.allocations; };
-    const auto withAllocations = std::count_if(plain.frames.begin(), plain.frames.end(),
-                                               [](const Frame& f) { return f.allocations > 0; });
+const auto wallOf = [](const Frame& f) { return f.wallMs; };
+const auto cpuOf = [](const Frame& f) { return f.cpuMs; };
+const auto allocationsOf = [](const Frame& f) { return f.allocations; };
+
+void printTimes(const std::vector<Frame>& frames) {
+    const double p50 = percentile(frames, 0.5, wallOf);
+    const double p99 = percentile(frames, 0.99, wallOf);
     std::printf(
-        "  allocations per frame (operator new, all threads): p50=%.0f max=%.0f frames_with_any=%td\n",
-        percentile(plain.frames, 0.5, count), percentile(plain.frames, 1.0, count), withAllocations);
-    std::printf("  stages, median ms (second run, wall_p50_ms=%.2f):", percentile(staged.frames, 0.5, wall));
+        "frames=%zu wall_p50_ms=%.2f wall_p95_ms=%.2f wall_p99_ms=%.2f wall_max_ms=%.2f cpu_p50_ms=%.2f "
+        "p99/p50=%.2f",
+        frames.size(), p50, percentile(frames, 0.95, wallOf), p99, percentile(frames, 1.0, wallOf),
+        percentile(frames, 0.5, cpuOf), p50 > 0 ? p99 / p50 : 0.0);
+}
+
+long framesWithAllocations(const std::vector<Frame>& frames) {
+    return static_cast<long>(
+        std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.allocations > 0; }));
+}
+
+void report(toolkit::Size size, const Run& plain, const Run& staged, double to) {
+    std::printf("level %gx%g ", size.width, size.height);
+    printTimes(plain.frames);
+    std::printf(" load_ms=%.1f\n", plain.loadMs);
+    std::printf(
+        "  allocations per frame (operator new, all threads): p50=%.0f max=%.0f frames_with_any=%ld\n",
+        percentile(plain.frames, 0.5, allocationsOf), percentile(plain.frames, 1.0, allocationsOf),
+        framesWithAllocations(plain.frames));
+    std::vector<Frame> densest;
+    std::copy_if(plain.frames.begin(), plain.frames.end(), std::back_inserter(densest),
+                 [to](const Frame& f) { return f.seconds >= to - 1.0 - 1e-9; });
+    std::printf("  last second (densest): ");
+    printTimes(densest);
+    std::printf(" frames_with_allocations=%ld\n", framesWithAllocations(densest));
+    std::printf("  stages, median ms (second run, wall_p50_ms=%.2f):",
+                percentile(staged.frames, 0.5, wallOf));
     for (size_t s = 0; s < frame_stages::stageNames.size(); ++s) {
         std::printf(" %s=%.2f", frame_stages::stageNames[s],
                     percentile(staged.frames, 0.5, [s](const Frame& f) { return f.stageMs[s]; }));
@@ -249,7 +272,8 @@ int main(int argc, char** argv) {
             std::printf("usage: level_frame_bench [--size WxH]... [--from S] [--to S]\n"
                         "Replays the level's first fight (seed %llu) and prints frame times, allocations\n"
                         "per frame and the frame's stages; default sizes 1280x720 and 1920x1080, frames\n"
-                        "from 5.5 s to 9.5 s of virtual time.\n",
+                        "from 5.5 s to 9.5 s of virtual time. The window's last second is reported on its\n"
+                        "own too: the crowd grows through the window, and is densest there.\n",
                         static_cast<unsigned long long>(seed));
             return 0;
         }
@@ -276,7 +300,7 @@ int main(int argc, char** argv) {
     for (const toolkit::Size& size : sizes) {
         const Run plain = replay(size, from, to, false);
         const Run staged = replay(size, from, to, true);
-        report(size, plain, staged);
+        report(size, plain, staged, to);
     }
     return 0;
 }

@@ -179,6 +179,59 @@ TEST_F(ArtboardPainterTest, TextIsLaidOutAgainOnlyWhenItChanges) {
     EXPECT_EQ(FontLibrary::shared().layoutCount(), before + 2);
 }
 
+// A word that stops showing (the kill word over a fallen zombie) gives its layout to the spares after
+// a second of draws hidden, and the next word shown is laid out in it, drawn as a new layout draws it.
+TEST_F(ArtboardPainterTest, AWordHiddenForASecondLeavesItsLayoutToTheNextWord) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage(); // no spares left by other tests
+    model::Node word = textNode("word", "SPLAT!! x12", 30, model::TextAlign::center, 0, 0, 200, 100);
+    word.textRun.hasOutline = true;
+    word.textRun.outlineColor = 0xFF2A1433;
+    word.textRun.outlineThickness = 4;
+    auto fadingWord = [&] {
+        auto artboard = instance(200, 100, {word});
+        model::KeyedProperty opacity;
+        opacity.node = 0;
+        opacity.property = model::Property::opacity;
+        model::Keyframe shown, gone;
+        shown.value = 1;
+        gone.time = 1;
+        opacity.keyframes = {shown, gone};
+        model::Animation fade;
+        fade.duration = 1;
+        fade.properties = {opacity};
+        auto file = std::make_shared<model::File>(*artboard->file());
+        file->artboards[0].animations.push_back(fade);
+        return std::make_shared<runtime::ArtboardInstance>(file, 0);
+    };
+    model::Node next = word;
+    next.textRun.text = "BYEEE!! x13";
+    const TestCanvas fresh = draw(instance(200, 100, {next}), 200, 100);
+
+    auto fallen = fadingWord();
+    draw(fallen, 200, 100); // laid out
+    fallen->pose().apply(0, 1.0f);
+    fallen->commitPose();
+    for (int i = 0; i < 59; ++i) {
+        draw(fallen, 200, 100);
+    }
+    EXPECT_EQ(fonts.spareLayoutCount(), 0u);
+    draw(fallen, 200, 100);
+    EXPECT_EQ(fonts.spareLayoutCount(), 1u);
+
+    const TestCanvas reused = draw(instance(200, 100, {next}), 200, 100);
+    EXPECT_EQ(fonts.spareLayoutCount(), 0u);
+    EXPECT_EQ(fresh.pixels(), reused.pixels());
+
+    // Shown again, the fallen word is laid out again.
+    fallen->pose().apply(0, 0.0f);
+    fallen->commitPose();
+    const size_t layouts = fonts.layoutCount();
+    const TestCanvas again = draw(fallen, 200, 100);
+    EXPECT_EQ(fonts.layoutCount(), layouts + 1);
+    EXPECT_GT(inkOf(again, 200, 100, 0, 0, 200, 100).inside, 0u);
+}
+
 // Instances of one file share the outlines of its path shapes (no instance can change a path), and
 // draw them exactly as an instance that builds its own.
 TEST_F(ArtboardPainterTest, InstancesOfOneFileShareTheirPathOutlines) {
