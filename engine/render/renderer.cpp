@@ -148,10 +148,11 @@ void Renderer::endFrame() {
 }
 
 // The list and the rasterizer's scratch grow to the heaviest frame and keep that size, so that a
-// steady frame allocates nothing. Once a second of frames at 60 Hz has used under half of what they
-// hold (a level left for the menu), they give it back: their memory follows the recent frames, not the
-// heaviest frame of the run. Storage regrown by doubling holds under twice what the frames used, so a
-// steady scene does not give back and regrow over and over.
+// steady frame allocates nothing. Once a second of frames at 60 Hz has used under a quarter of what
+// they hold (a level left for the menu), they give it back: their memory follows the recent frames, not
+// the heaviest frame of the run. Storage regrown by doubling holds under twice what the frames used, so
+// a steady scene does not give back and regrow over and over; and a scene a third as heavy as the
+// last (a level's opening after the title screen, before its crowd comes) keeps it for the crowd.
 void Renderer::releaseIdleStorage() {
     constexpr unsigned idleFramesBeforeRelease = 60;
     constexpr size_t bytesKeptAnyway = size_t{256} << 10;
@@ -161,7 +162,7 @@ void Renderer::releaseIdleStorage() {
         used += _rasterizer->scratchBytes(false);
         held += _rasterizer->scratchBytes(true);
     }
-    if (held <= bytesKeptAnyway || used * 2 > held) {
+    if (held <= bytesKeptAnyway || used * 4 > held) {
         _idleFrames = 0;
         return;
     }

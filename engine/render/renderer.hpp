@@ -114,7 +114,7 @@ private:
     std::vector<State> _stack;
     DisplayList _list;
     std::unique_ptr<BandRasterizer> _rasterizer;
-    // Frames in a row that used under half of the storage the list and the rasterizer hold.
+    // Frames in a row that used under a quarter of the storage the list and the rasterizer hold.
     unsigned _idleFrames = 0;
     uint64_t _idleReleases = 0;
     // Direct mode: one context over the whole target, kept while the target stays the same.
