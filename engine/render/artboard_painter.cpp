@@ -130,10 +130,8 @@ void ArtboardPainter::idle(ArtboardDrawCache::NodeCache& node) {
     if (node.text == nullptr || ++node.hiddenDraws < hiddenDrawsBeforeSpare) {
         return;
     }
-    node.outline.reset(); // shares the layout's life
-    _fonts.keepSpareLayout(std::move(node.text));
-    node.textVersion = ArtboardDrawCache::NodeCache::never;
-    node.hiddenDraws = 0;
+    node.outline.reset();                         // shares the layout's life
+    _fonts.keepSpareLayout(std::move(node.text)); // a null layout is laid out again when shown
 }
 
 void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,

@@ -122,6 +122,7 @@ FontLibrary::FontLibrary()
     cairo_font_options_set_hint_style(_options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(_options.get(), CAIRO_HINT_METRICS_OFF);
     _spareMasks.reserve(maxSpareMasks);
+    _spareLayouts.reserve(maxSpareLayouts);
 }
 
 FontLibrary::~FontLibrary() = default;
@@ -156,9 +157,6 @@ void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
     }
     empty(*held);
     held->setFace(nullptr);
-    if (_spareLayouts.capacity() == 0) {
-        _spareLayouts.reserve(maxSpareLayouts);
-    }
     _spareLayouts.push_back(std::move(held));
 }
 
