@@ -50,6 +50,12 @@ constexpr size_t maxSpareMaskBytes = size_t{256} << 10;
 // Spare layouts: about as many words as a fight shows at once. Each holds the glyph outlines of a
 // word, a few kilobytes.
 constexpr size_t maxSpareLayouts = 16;
+// A fight's first words come faster than words fade. With no spare left, layouts are made a batch
+// at a time, each with half as much room again as the longest run laid out so far (within a
+// bound): the words after a batch's first are then laid out without allocating.
+constexpr size_t layoutBatch = maxSpareLayouts;
+constexpr size_t maxRoomTextBytes = 64;
+constexpr size_t maxRoomOutlineData = 4096; // path elements of 16 bytes
 
 size_t surfaceBytes(const GlyphMask& mask) {
     cairo_surface_t* pixels = mask.surface.get();
@@ -139,15 +145,37 @@ void FontLibrary::releaseMaskStorage() {
     _spareMasks.clear();
     _spareMaskBytes = 0;
     _spareLayouts.clear();
+    _roomTextBytes = _roomOutlineData = 0; // the runs to come are another scene's
 }
 
 std::shared_ptr<TextLayout> FontLibrary::newLayout() {
+    // A spare with less room than the longest run so far (a menu's letter, when a level's words come)
+    // would grow for the next word anyway: it goes, and a batch with room takes its place.
+    while (!_spareLayouts.empty() && !hasRoom(*_spareLayouts.back())) {
+        _spareLayouts.pop_back();
+    }
     if (_spareLayouts.empty()) {
-        return std::make_shared<TextLayout>();
+        const auto made = [this] {
+            auto layout = std::make_shared<TextLayout>();
+            layout->glyphs.reserve(std::min(_roomTextBytes + _roomTextBytes / 2, maxRoomTextBytes));
+            layout->glyphOutlines.reserve(
+                std::min(_roomOutlineData + _roomOutlineData / 2, maxRoomOutlineData));
+            return layout;
+        };
+        while (_spareLayouts.size() + 1 < layoutBatch) {
+            _spareLayouts.push_back(made());
+        }
+        return made();
     }
     std::shared_ptr<TextLayout> layout = std::move(_spareLayouts.back());
     _spareLayouts.pop_back();
     return layout;
+}
+
+bool FontLibrary::hasRoom(const TextLayout& layout) const {
+    return layout.glyphs.capacity() >= std::min(_roomTextBytes, maxRoomTextBytes) &&
+           layout.glyphOutlines.capacityBytes() >=
+               std::min(_roomOutlineData, maxRoomOutlineData) * sizeof(cairo_path_data_t);
 }
 
 void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
@@ -265,6 +293,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     const double blockHeight = metrics.ascent + metrics.descent + lineHeight * static_cast<double>(lines - 1);
     double baseline = run.boxY + (run.boxHeight - blockHeight) / 2 + metrics.ascent;
     // At most a glyph a byte: grown once, with room for a longer text laid out here later.
+    _roomTextBytes = std::max(_roomTextBytes, text.size());
     if (out.glyphs.capacity() < text.size()) {
         out.glyphs.reserve(text.size() + text.size() / 2);
     }
@@ -438,6 +467,7 @@ const PathGeometry& FontLibrary::glyphOutlines(const TextLayout& layout) {
     if (!layout.glyphOutlinesMade) {
         outline(layout, layout.glyphOutlines);
         layout.glyphOutlinesMade = true;
+        _roomOutlineData = std::max(_roomOutlineData, layout.glyphOutlines.dataCount());
     }
     return layout.glyphOutlines;
 }

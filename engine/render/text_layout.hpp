@@ -124,6 +124,7 @@ public:
     std::string resolvedFamily(const std::string& family, uint16_t weight);
 
     // A layout to lay a run out into: a spare one (with the storage of the run it held) or a new one.
+    // New ones are made a few at a time, the rest kept as spares.
     std::shared_ptr<TextLayout> newLayout();
     // Keeps `layout`, which a run no longer needs, as a spare when nothing else holds it and the spares
     // have room; its masks become spare masks. `layout` is empty afterwards either way.
@@ -156,6 +157,8 @@ private:
     // `dropped` (the mask a layout's ring drops) when nothing else holds them; else null.
     std::shared_ptr<GlyphMask> reusableMask(std::shared_ptr<GlyphMask>* dropped, int32_t width,
                                             int32_t height);
+    // True when `layout` holds the storage of the longest run laid out so far.
+    bool hasRoom(const TextLayout& layout) const;
     // Keeps `mask` as a spare when nothing else holds it and the spares have room; else leaves it.
     void keepSpare(std::shared_ptr<GlyphMask>& mask);
     // Empties `out` of glyphs and outlines, keeping their storage; its masks become spares.
@@ -176,6 +179,10 @@ private:
     // Layouts of runs that stopped showing (a kill word over a fallen zombie), with their glyph and
     // outline storage: a run shown for the first time is laid out in one of these.
     std::vector<std::shared_ptr<TextLayout>> _spareLayouts;
+    // The longest text and glyph outlines laid out since the storage was last given back: the room
+    // a new layout is made with.
+    size_t _roomTextBytes = 0;
+    size_t _roomOutlineData = 0;
     size_t _layouts = 0;
 };
 

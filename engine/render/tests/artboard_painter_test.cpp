@@ -210,17 +210,20 @@ TEST_F(ArtboardPainterTest, AWordHiddenForASecondLeavesItsLayoutToTheNextWord) {
 
     auto fallen = fadingWord();
     draw(fallen, 200, 100); // laid out
+    // With no spare left, layouts are made a batch at a time: the rest of it waits as spares.
+    const size_t spares = fonts.spareLayoutCount();
+    EXPECT_GT(spares, 0u);
     fallen->pose().apply(0, 1.0f);
     fallen->commitPose();
     for (int i = 0; i < 59; ++i) {
         draw(fallen, 200, 100);
     }
-    EXPECT_EQ(fonts.spareLayoutCount(), 0u);
+    EXPECT_EQ(fonts.spareLayoutCount(), spares);
     draw(fallen, 200, 100);
-    EXPECT_EQ(fonts.spareLayoutCount(), 1u);
+    EXPECT_EQ(fonts.spareLayoutCount(), spares + 1);
 
     const TestCanvas reused = draw(instance(200, 100, {next}), 200, 100);
-    EXPECT_EQ(fonts.spareLayoutCount(), 0u);
+    EXPECT_EQ(fonts.spareLayoutCount(), spares);
     EXPECT_EQ(fresh.pixels(), reused.pixels());
 
     // Shown again, the fallen word is laid out again.
@@ -496,6 +499,30 @@ TEST(TextMasks, SparesStayWithinTheirByteBudget) {
     EXPECT_GT(fonts.spareMaskBytes(), 0u);
     fonts.releaseMaskStorage();
     EXPECT_EQ(fonts.spareMaskBytes(), 0u);
+}
+
+// New layouts come with room for the longest run so far: spares made while only short runs were laid
+// out (a menu's letters) give way to ones that hold a word once a word has been laid out.
+TEST(FontLibrary, NewLayoutsHaveRoomForTheLongestRunSoFar) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage();
+    model::TextRun run;
+    run.size = 40;
+    const std::shared_ptr<TextLayout> letter = fonts.newLayout();
+    fonts.layout(run, "A", *letter);
+    fonts.glyphOutlines(*letter);
+    const std::shared_ptr<TextLayout> word = fonts.newLayout();
+    const std::string text = "KERPOW!! x123";
+    fonts.layout(run, text, *word);
+    const size_t outlineBytes = fonts.glyphOutlines(*word).dataCount() * sizeof(cairo_path_data_t);
+    ASSERT_GT(outlineBytes, fonts.glyphOutlines(*letter).capacityBytes());
+
+    const std::shared_ptr<TextLayout> next = fonts.newLayout();
+    EXPECT_GE(next->glyphs.capacity(), text.size());
+    EXPECT_GE(next->glyphOutlines.capacityBytes(), outlineBytes);
+    EXPECT_GT(fonts.spareLayoutCount(), 0u);
+    fonts.releaseMaskStorage();
+    EXPECT_EQ(fonts.spareLayoutCount(), 0u);
 }
 
 TEST(FontLibrary, BoldComicFaceFirstThenSans) {
