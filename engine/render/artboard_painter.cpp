@@ -205,8 +205,11 @@ void ArtboardPainter::prepare(const runtime::ArtboardInstance& artboard, Artboar
         updateClip(artboard, cache);
     }
     for (size_t i = 0; i < artboard.nodeCount(); ++i) {
-        if (artboard.modelNode(i).kind == model::NodeKind::shape) {
+        const model::Node& node = artboard.modelNode(i);
+        if (node.kind == model::NodeKind::shape) {
             update(artboard, i, cache);
+        } else if (node.kind == model::NodeKind::text) {
+            _fonts.prepare(node.textRun);
         }
     }
 }

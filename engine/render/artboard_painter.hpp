@@ -81,7 +81,8 @@ public:
     // order with its world transform, opacity and paints.
     void draw(Renderer& renderer, const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
 
-    // Brings the cache of every shape (shown or not) and the clip up to date, as drawing would.
+    // Brings the cache of every shape (shown or not) and the clip up to date, as drawing would, and
+    // resolves the fonts of its text runs.
     void prepare(const runtime::ArtboardInstance& artboard, ArtboardDrawCache& cache);
 
     // Appends the outlines of the artboard's shown, non-transparent shapes (not text), mapped by

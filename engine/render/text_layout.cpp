@@ -273,6 +273,12 @@ void FontLibrary::empty(TextLayout& out) {
     out.bounds = Bounds{};
 }
 
+void FontLibrary::prepare(const model::TextRun& run) {
+    if (run.size > 0 && std::isfinite(run.size)) {
+        scaledFont(face(run.fontFamily, run.weight).face.get(), run.size);
+    }
+}
+
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     empty(out);
     ++_layouts;

@@ -108,6 +108,10 @@ public:
     // block is centred vertically in the box. A line that is not valid UTF-8 is left out.
     void layout(const model::TextRun& run, std::string_view text, TextLayout& out);
 
+    // Resolves the face and the scaled font `run` is laid out with, so that its first layout (a word
+    // shown in the middle of a level) makes neither.
+    void prepare(const model::TextRun& run);
+
     // The layout's mask for `key`: a cached one, or a new one (kept in the layout's ring). Null when
     // the run would be too large a mask; such runs are drawn glyph by glyph.
     std::shared_ptr<const GlyphMask> mask(const TextLayout& layout, const GlyphMask::Key& key);
