@@ -78,7 +78,7 @@ inline void store4(uint32_t* p, __m128i lo, __m128i hi) {
 void overSolid(uint32_t* d, int32_t len, uint32_t color) {
     assert(len >= 0);
     if (color >> 24 == 255) {
-        std::fill(d, d + len, color);
+        fillPixels(d, len, color);
         return;
     }
     if (color == 0) {

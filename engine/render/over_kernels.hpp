@@ -12,7 +12,29 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvo::render {
+
+// `len` pixels set to `color` (an opaque source over them, the commonest span). GCC at -O2 leaves
+// std::fill a store a pixel; this stores four, the last four of the span overlapping the ones before.
+inline void fillPixels(uint32_t* d, int32_t len, uint32_t color) {
+#if defined(__SSE2__)
+    if (len >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int32_t>(color));
+        for (int32_t i = 0; i + 4 < len; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + len - 4), v);
+        return;
+    }
+#endif
+    for (int32_t i = 0; i < len; ++i) {
+        d[i] = color;
+    }
+}
 
 // x * a / 255 for the four 8-bit channels of x at once.
 inline uint32_t scale4(uint32_t x, uint32_t a) {

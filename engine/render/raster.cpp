@@ -1,6 +1,7 @@
 #include "raster.hpp"
 
 #include "color.hpp"
+#include "over_kernels.hpp"
 #include "text_layout.hpp"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void fillRows(const Surface& surface, int32_t y0, int32_t y1, uint32_t argb) {
     for (int32_t y = y0; y < y1; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(surface.pixels) +
                                                     static_cast<ptrdiff_t>(y) * surface.stride);
-        std::fill(row, row + surface.width, pixel);
+        fillPixels(row, surface.width, pixel);
     }
 }
 

@@ -404,7 +404,7 @@ void solidOverRuns(uint32_t* row, const RowRuns& runs, uint32_t color) {
         const uint32_t s = span.coverage == 255 ? color : scale4(color, span.coverage);
         // Most spans are an edge's few pixels or an opaque interior: both without a call.
         if (s >> 24 == 255) {
-            std::fill(d, d + len, s);
+            fillPixels(d, len, s);
         } else if (len < 4) {
             for (int32_t k = 0; k < len; ++k) {
                 d[k] = over(s, d[k]);
@@ -429,7 +429,7 @@ void compositeSpan(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x, 
             multiplySolid(d, len, coverage == 255 ? color : scale4(color, coverage));
             return;
         }
-        std::fill(scratch, scratch + len, color);
+        fillPixels(scratch, len, color);
     } else if (paint.opaque && coverage == 255 && paint.op == CAIRO_OPERATOR_OVER) {
         fetchGradient(paint, y, x, len, d); // covers what lies below
         return;
@@ -458,7 +458,7 @@ void compositeMasked(const SpanPaint& paint, uint32_t* row, int32_t y, int32_t x
         return;
     }
     if (constant) {
-        std::fill(scratch, scratch + len, color);
+        fillPixels(scratch, len, color);
     } else {
         fetchGradient(paint, y, x, len, scratch);
     }

@@ -106,6 +106,20 @@ uint32_t slowMultiply(uint32_t s, uint32_t d) {
     return out;
 }
 
+// The fill stores four pixels at a time and the span's last four once more: every length sets its
+// own pixels and none past them.
+TEST(OverKernels, FillSetsTheSpanAndNothingPastIt) {
+    constexpr uint32_t guard = 0x12345678u, color = 0xFF2040C0u;
+    for (int len = 0; len <= 19; ++len) {
+        std::vector<uint32_t> row(static_cast<size_t>(len) + 8, guard);
+        fillPixels(row.data() + 4, len, color);
+        for (size_t i = 0; i < row.size(); ++i) {
+            const bool inside = i >= 4 && i < 4 + static_cast<size_t>(len);
+            ASSERT_EQ(row[i], inside ? color : guard) << "len " << len << " pixel " << i;
+        }
+    }
+}
+
 TEST(OverKernels, MultiplyMatchesTheChannelByChannelVersion) {
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
