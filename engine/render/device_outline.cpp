@@ -1,6 +1,7 @@
 #include "device_outline.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -49,13 +50,59 @@ void cutToBox(std::vector<Vec2>& points, const Bounds& box, std::vector<Vec2>& s
 
 } // namespace
 
+FT_Vector* PointBlocks::extend(uint32_t& start, uint32_t count) {
+    const uint32_t held = _blocks.empty() ? 0 : _used - (start & offsetMask);
+    assert(_blocks.empty() || (start >> offsetBits == _block && (start & offsetMask) <= _used));
+    if (_blocks.empty() || _used + count > _blocks[_block].capacity) {
+        // To the start of the next block, with the points it has so far.
+        const auto next = static_cast<uint32_t>(_blocks.empty() ? 0 : _block + 1);
+        const size_t needed = size_t{held} + count;
+        if (next == _blocks.size() || _blocks[next].capacity < needed) {
+            const auto room = static_cast<uint32_t>(
+                std::min<size_t>(std::max({needed, size_t{firstBlockPoints}, heldPoints()}), offsetMask));
+            assert(next < (uint32_t{1} << (32 - offsetBits)) && needed <= room);
+            Block block{std::make_unique_for_overwrite<FT_Vector[]>(room), room};
+            if (next == _blocks.size()) {
+                _blocks.push_back(std::move(block));
+            } else {
+                _blocks[next] = std::move(block);
+            }
+        }
+        if (held > 0) {
+            std::copy_n(at(start), held, _blocks[next].points.get());
+        }
+        _block = next;
+        _used = held;
+        start = next << offsetBits;
+    }
+    FT_Vector* out = _blocks[_block].points.get() + _used;
+    _used += count;
+    return out;
+}
+
+size_t PointBlocks::usedPoints() const {
+    size_t points = _used;
+    for (uint32_t b = 0; b < _block && b < _blocks.size(); ++b) {
+        points += _blocks[b].capacity;
+    }
+    return points;
+}
+
+size_t PointBlocks::heldPoints() const {
+    size_t points = 0;
+    for (const Block& block : _blocks) {
+        points += block.capacity;
+    }
+    return points;
+}
+
 FT_Outline OutlineRef::view(const OutlineArena& arena) const {
     // FreeType's outline type is not const-correct; rendering only reads it.
     OutlineArena& a = const_cast<OutlineArena&>(arena);
     FT_Outline outline{};
     outline.n_points = static_cast<short>(pointCount);
     outline.n_contours = static_cast<short>(contourCount);
-    outline.points = a.points.data() + pointStart;
+    outline.points = a.points.at(pointStart);
     outline.contours = a.contourEnds.data() + contourStart;
     outline.tags = a.tags.data();
     outline.flags = evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
@@ -66,7 +113,7 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
                          int32_t height, OutlineArena& arena) {
     OutlineRef ref;
     ref.evenOdd = evenOdd;
-    ref.pointStart = static_cast<uint32_t>(arena.points.size());
+    ref.pointStart = arena.points.position();
     ref.contourStart = static_cast<uint32_t>(arena.contourEnds.size());
     // As long as the longest outline so far: grown by doubling, where sizing it to each outline would
     // make every new longest one a new allocation.
@@ -103,9 +150,14 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
         if (last - first < 3) {
             continue;
         }
-        const size_t at = arena.points.size();
-        arena.points.resize(at + static_cast<size_t>(last - first));
-        FT_Vector* out = arena.points.data() + at;
+        const auto added = static_cast<uint32_t>(last - first);
+        if (count + added > maxCount || ref.contourCount >= maxCount) {
+            arena.points.truncate(ref.pointStart);
+            arena.contourEnds.resize(ref.contourStart);
+            ref.status = OutlineRef::Status::tooLarge;
+            return ref;
+        }
+        FT_Vector* out = arena.points.extend(ref.pointStart, added);
         for (const Vec2* p = first; p != last; ++p, ++out) {
             *out = FT_Vector{fixed(p->x), fixed(p->y)};
         }
@@ -114,13 +166,7 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
                 drawn.add(p->x, p->y);
             }
         }
-        count += static_cast<uint32_t>(last - first);
-        if (count > maxCount || ref.contourCount >= maxCount) {
-            arena.points.resize(ref.pointStart);
-            arena.contourEnds.resize(ref.contourStart);
-            ref.status = OutlineRef::Status::tooLarge;
-            return ref;
-        }
+        count += added;
         arena.contourEnds.push_back(static_cast<short>(count - 1));
         ++ref.contourCount;
     }

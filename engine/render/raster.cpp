@@ -235,7 +235,8 @@ size_t BandRasterizer::scratchBytes(bool held) const {
     const auto count = [held](const auto& v) { return held ? v.capacity() : v.size(); };
     size_t bytes = count(_draws) * sizeof(CoreDraw);
     for (const GeometryWorkspace& workspace : _workspaces) {
-        bytes += count(workspace.arena.points) * sizeof(FT_Vector);
+        const PointBlocks& points = workspace.arena.points;
+        bytes += (held ? points.heldPoints() : points.usedPoints()) * sizeof(FT_Vector);
     }
     return bytes;
 }

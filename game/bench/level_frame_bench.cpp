@@ -9,7 +9,7 @@
 // 5.5 s, 1800 at 9.5 s), so its percentiles mix light and heavy frames; the window's last second,
 // the densest view, is reported on its own too.
 //
-// Usage: level_frame_bench [--size WxH]... [--from S] [--to S]; other arguments (make bench passes
+// Usage: level_frame_bench [--size WxH]... [--from S] [--to S] [--frames]; other arguments (make bench passes
 // Google Benchmark's) are ignored.
 
 #include "allocator_setup.hpp"
@@ -226,7 +226,7 @@ long framesWithAllocations(const std::vector<Frame>& frames) {
         std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.allocations > 0; }));
 }
 
-void report(toolkit::Size size, const Run& plain, const Run& staged, double to) {
+void report(toolkit::Size size, const Run& plain, const Run& staged, double to, bool perFrame) {
     std::printf("level %gx%g ", size.width, size.height);
     printTimes(plain.frames);
     std::printf(" load_ms=%.1f\n", plain.loadMs);
@@ -247,6 +247,12 @@ void report(toolkit::Size size, const Run& plain, const Run& staged, double to) 
                     percentile(staged.frames, 0.5, [s](const Frame& f) { return f.stageMs[s]; }));
     }
     std::printf("\n");
+    if (perFrame) {
+        for (const Frame& f : plain.frames) {
+            std::printf("  frame seconds=%.3f wall_ms=%.2f cpu_ms=%.2f allocations=%llu\n", f.seconds,
+                        f.wallMs, f.cpuMs, static_cast<unsigned long long>(f.allocations));
+        }
+    }
     std::fflush(stdout);
 }
 
@@ -266,18 +272,23 @@ int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
     std::vector<toolkit::Size> sizes;
     double from = 5.5, to = 9.5;
+    bool perFrame = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: level_frame_bench [--size WxH]... [--from S] [--to S]\n"
+            std::printf("usage: level_frame_bench [--size WxH]... [--from S] [--to S] [--frames]\n"
                         "Replays the level's first fight (seed %llu) and prints frame times, allocations\n"
                         "per frame and the frame's stages; default sizes 1280x720 and 1920x1080, frames\n"
                         "from 5.5 s to 9.5 s of virtual time. The window's last second is reported on its\n"
-                        "own too: the crowd grows through the window, and is densest there.\n",
+                        "own too: the crowd grows through the window, and is densest there. --frames\n"
+                        "also prints each frame of the first run (virtual time, wall and CPU ms,\n"
+                        "allocations), to find the frames behind a percentile.\n",
                         static_cast<unsigned long long>(seed));
             return 0;
         }
-        if (i + 1 < argc && arg == "--size") {
+        if (arg == "--frames") {
+            perFrame = true;
+        } else if (i + 1 < argc && arg == "--size") {
             toolkit::Size size;
             if (!parseSize(argv[++i], size)) {
                 std::fprintf(stderr, "level_frame_bench: --size takes WxH, not '%s'\n", argv[i]);
@@ -300,7 +311,7 @@ int main(int argc, char** argv) {
     for (const toolkit::Size& size : sizes) {
         const Run plain = replay(size, from, to, false);
         const Run staged = replay(size, from, to, true);
-        report(size, plain, staged, to);
+        report(size, plain, staged, to, perFrame);
     }
     return 0;
 }

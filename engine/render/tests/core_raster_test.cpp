@@ -615,7 +615,7 @@ TEST(DeviceOutline, CutsFarGeometryAndRefusesWhatFreeTypeCannotCount) {
     EXPECT_EQ(cut.box.x0, 0);
     EXPECT_EQ(cut.box.x1, width);
     for (uint32_t i = 0; i < cut.pointCount; ++i) {
-        const FT_Vector& p = arena.points[cut.pointStart + i];
+        const FT_Vector& p = cut.view(arena).points[i];
         EXPECT_LE(std::abs(p.x), (width + 1024) * 64);
         EXPECT_LE(std::abs(p.y), (height + 1024) * 64);
     }
@@ -626,6 +626,54 @@ TEST(DeviceOutline, CutsFarGeometryAndRefusesWhatFreeTypeCannotCount) {
     }
     many.contours.push_back(Polylines::Contour{0, 40000, true, {}, {}});
     EXPECT_EQ(appendOutline(many, nullptr, false, width, height, arena).status, OutlineRef::Status::tooLarge);
+}
+
+// A frame's outlines fill blocks of points: an outline that does not fit in what is left of a block
+// moves whole to the next, with the contours it already has, and outlines made before it stay where
+// they are. Cleared, the arena fills the same blocks again.
+TEST(DeviceOutline, OutlinesMoveWholeToTheNextBlockAndEarlierOnesStay) {
+    const auto ring = [](double cx, double cy, uint32_t n, Polylines& out) {
+        const auto start = static_cast<uint32_t>(out.points.size());
+        for (uint32_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            out.points.push_back(Vec2{cx + 40 * std::cos(a), cy + 40 * std::sin(a)});
+        }
+        out.contours.push_back(Polylines::Contour{start, n, true, {}, {}});
+    };
+    Polylines small, twoRings, big;
+    ring(100, 75, 1000, small);
+    ring(60, 60, 2000, twoRings);
+    ring(140, 90, 2000, twoRings); // the first block holds 4096 points: this contour is past its end
+    ring(100, 75, 20000, big);
+    const std::vector<const Polylines*> sources = {&small, &twoRings, &big};
+    OutlineArena arena;
+    std::vector<OutlineRef> refs;
+    for (const Polylines* polylines : sources) {
+        refs.push_back(appendOutline(*polylines, nullptr, false, width, height, arena));
+    }
+    const FT_Vector* first = refs[0].view(arena).points;
+    for (size_t r = 0; r < refs.size(); ++r) {
+        ASSERT_EQ(refs[r].status, OutlineRef::Status::ready) << "outline " << r;
+        const FT_Outline outline = refs[r].view(arena);
+        ASSERT_EQ(static_cast<size_t>(outline.n_points), sources[r]->points.size()) << "outline " << r;
+        for (size_t i = 0; i < sources[r]->points.size(); ++i) {
+            const Vec2& p = sources[r]->points[i];
+            ASSERT_LE(std::abs(outline.points[i].x - std::lround(p.x * 64)), 1)
+                << "outline " << r << " point " << i;
+            ASSERT_LE(std::abs(outline.points[i].y - std::lround(p.y * 64)), 1)
+                << "outline " << r << " point " << i;
+        }
+        EXPECT_EQ(refs[r].pointStart >> PointBlocks::offsetBits, r)
+            << "outline " << r << " is in the wrong block";
+    }
+    EXPECT_EQ(refs[0].view(arena).points, first);
+    EXPECT_EQ(refs[1].pointStart, uint32_t{1} << PointBlocks::offsetBits); // moved, with its first contour
+    EXPECT_EQ(arena.points.usedPoints(), 2 * size_t{PointBlocks::firstBlockPoints} + 20000);
+    EXPECT_EQ(arena.points.heldPoints(), arena.points.usedPoints());
+
+    arena.clear();
+    EXPECT_EQ(arena.points.usedPoints(), 0u);
+    EXPECT_EQ(appendOutline(small, nullptr, false, width, height, arena).view(arena).points, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CoreVersusCairo, ::testing::ValuesIn(scenes()),
