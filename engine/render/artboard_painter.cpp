@@ -163,6 +163,8 @@ void ArtboardPainter::drawShape(Renderer& renderer, const model::Node& node, con
 void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, const runtime::NodeState& state,
                                ArtboardDrawCache::NodeCache& cache, const cairo_matrix_t& world) {
     const model::TextRun& run = node.textRun;
+    PaintSnapshot fill;
+    fill.setColor(toRgba(state.textColor, state.worldOpacity));
     if (run.hasOutline && run.outlineThickness > 0 && cache.outline != nullptr) {
         PaintSnapshot outline;
         outline.setColor(toRgba(run.outlineColor, state.worldOpacity));
@@ -170,10 +172,10 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
         outline.thickness = run.outlineThickness;
         outline.cap = CAIRO_LINE_CAP_ROUND;
         outline.join = CAIRO_LINE_JOIN_ROUND;
+        // The glyphs are filled over their outline at once: opaque, they hide its inner half.
+        outline.fillCoversInside = fill.alpha >= 1;
         renderer.draw(cache.outline, outline, &world);
     }
-    PaintSnapshot fill;
-    fill.setColor(toRgba(state.textColor, state.worldOpacity));
     renderer.drawText(cache.text, fill, &world);
 }
 

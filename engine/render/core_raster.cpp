@@ -353,6 +353,7 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
             style.cap = paint.cap;
             style.tolerance = userTolerance;
             style.device = &command.matrix;
+            style.fillCoversInside = paint.fillCoversInside;
             stroke(workspace.flat, style, workspace.stroked);
             draw.outline =
                 appendOutline(workspace.stroked, &command.matrix, false, width, height, workspace.arena);

@@ -40,6 +40,10 @@ struct PaintSnapshot {
     double thickness = 1;
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    // A stroke whose path is filled right after it, opaque and under the non-zero rule (a text run's
+    // outline): the fill hides the stroke's inner half, so a closed sub-path may be stroked as the
+    // region its outer side bounds.
+    bool fillCoversInside = false;
 
     void setColor(const Rgba& c) {
         red = c.red;

@@ -40,6 +40,9 @@ public:
         _maxSteps = static_cast<int>(std::ceil(2 * M_PI / step)) + 1;
     }
 
+    // Closed contours stroked on this side only (+1 left, -1 right), or 0: both.
+    void onlySide(double side) { _onlySide = side; }
+
     void contour(const Vec2* p, uint32_t n, bool closed, Vec2 startTangent, Vec2 endTangent) {
         _startTangent = unit(startTangent);
         _endTangent = unit(endTangent);
@@ -217,6 +220,9 @@ private:
 
     void closedContour(const Vec2* p, uint32_t n) {
         for (const double side : {1.0, -1.0}) {
+            if (_onlySide != 0 && side != _onlySide) {
+                continue;
+            }
             begin();
             for (uint32_t k = 0; k < n; ++k) {
                 // Forward on the left, backward on the right, so that the sides wind oppositely.
@@ -256,7 +262,25 @@ private:
     std::vector<double>& _lengths;
     Vec2 _startTangent, _endTangent;
     cairo_line_cap_t _cap = CAIRO_LINE_CAP_BUTT; // the caps of the contour being stroked
+    double _onlySide = 0;
 };
+
+// Twice the signed area the closed contours of `in` enclose together: positive when the outer
+// ones turn left (their inside on the left of their direction), as the holes in them turn the other
+// way.
+double closedArea(const Polylines& in) {
+    double area = 0;
+    for (const Polylines::Contour& c : in.contours) {
+        if (!c.closed || c.count < 3) {
+            continue;
+        }
+        const Vec2* p = &in.points[c.start];
+        for (uint32_t i = 0; i < c.count; ++i) {
+            area += cross(p[i], p[(i + 1) % c.count]);
+        }
+    }
+    return area;
+}
 
 } // namespace
 
@@ -267,6 +291,12 @@ void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
     thread_local std::vector<Vec2> dirs;
     thread_local std::vector<double> lengths;
     Stroker stroker(style, out, dirs, lengths);
+    if (style.fillCoversInside) {
+        // The fill lies left of the outer contours when they turn left, and so left of the holes,
+        // which turn right: the side away from it is the right one (and the other way round).
+        const double area = closedArea(in);
+        stroker.onlySide(area > 0 ? -1 : area < 0 ? 1 : 0);
+    }
     for (const Polylines::Contour& c : in.contours) {
         stroker.contour(&in.points[c.start], c.count, c.closed, c.startTangent, c.endTangent);
     }

@@ -2,7 +2,8 @@
 
 // Strokes of polylines, in double precision, as closed polygons to fill with the non-zero rule.
 // Each open contour becomes one polygon (one side forward, the end cap, the other side back, the
-// start cap) and each closed contour two (one per side, in opposite directions). On the inner side
+// start cap) and each closed contour two (one per side, in opposite directions; one, the side away
+// from the fill, when the path's opaque fill covers the stroke's inside). On the inner side
 // of a turn the offset lines meet at their intersection when it lies within both segments;
 // otherwise they are joined through the turn's point, which leaves only overlaps (filled once under
 // the non-zero rule), never gaps.
@@ -22,6 +23,10 @@ struct StrokeStyle {
     // The map to the device, when the polylines are not in device space: Cairo tests the miter
     // limit on the device's angles.
     const cairo_matrix_t* device = nullptr;
+    // The path's own opaque non-zero fill is drawn over the stroke: a closed contour becomes one
+    // polygon, its side away from the fill (the side decided by which way the path's outer contours
+    // turn), which with the fill gives the same pixels as both sides with the fill.
+    bool fillCoversInside = false;
 };
 
 // Replaces `out` with the outline of `in` stroked with `style`, in `in`'s space.

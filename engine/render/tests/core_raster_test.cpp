@@ -501,6 +501,63 @@ TEST(CoreRaster, AFillUnderItsOwnOpaqueStrokeLooksAsWhenAntiAliased) {
     }
 }
 
+// A text run's outline is stroked right under its opaque glyphs, which hide the stroke's inner half:
+// its closed contours are stroked on their outer side only, as the region that side bounds, and the
+// picture is the one both sides give. Outlines with holes (a letter's counter), turning either way,
+// with sharp corners and round ones, at several sizes. Only where a sharp tip's fill covers a pixel
+// in part may the pixel differ a little: with both sides, the inner side's join through the tip
+// leaves a sliver of the stroke open there, and the backdrop shows through the fill's edge.
+TEST(CoreRaster, AnOutlineUnderItsOwnOpaqueFillNeedsOnlyItsOuterSide) {
+    // A star with a square hole, its contours turning one way (`turn` 1) or the other.
+    const auto letter = [](double turn) {
+        auto path = std::make_shared<PathGeometry>();
+        for (int k = 0; k < 10; ++k) {
+            const double a = turn * k * M_PI / 5, r = k % 2 == 0 ? 30 : 17;
+            path->lineTo(r * std::cos(a), r * std::sin(a));
+        }
+        path->close();
+        const double corners[4][2] = {{-6, -6}, {-6, 6}, {6, 6}, {6, -6}};
+        for (int k = 0; k < 4; ++k) {
+            const double* c = corners[turn > 0 ? k : 3 - k];
+            k == 0 ? path->moveTo(c[0], c[1]) : path->lineTo(c[0], c[1]);
+        }
+        path->close();
+        return path;
+    };
+    const auto scene = [&](Renderer& r, bool outerSide) {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 24; ++i) {
+            const double s = 0.6 + unit(random) * 1.6, angle = unit(random) * M_PI;
+            const cairo_matrix_t at =
+                matrix(s * std::cos(angle), s * std::sin(angle), -s * std::sin(angle), s * std::cos(angle),
+                       30 + unit(random) * 260, 30 + unit(random) * 180);
+            auto path = i % 3 == 2 ? blob(0, 0, 10 + unit(random) * 20, 8 + unit(random) * 15, 0.7)
+                                   : letter(i % 2 == 0 ? 1 : -1);
+            PaintSnapshot outline =
+                stroked(0xFF201030, 3 + unit(random) * 4, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
+            outline.fillCoversInside = outerSide;
+            r.draw(path, outline, &at);
+            r.draw(path, solid(0xFF000000u | (random() & 0xFFFFFF)), &at);
+        }
+    };
+    TestCanvas both(320, 240), outer(320, 240);
+    for (auto* canvas : {&both, &outer}) {
+        Renderer renderer;
+        renderer.beginFrame(canvas->target(), true, 0xFFF0E8D8);
+        scene(renderer, canvas == &outer);
+        renderer.endFrame();
+    }
+    const Difference d = compare(both, outer);
+    std::printf("outlines under their fills: mean %.4f max %d over %d\n", d.mean, d.max, d.over);
+    EXPECT_LE(d.max, 8);
+    EXPECT_LT(d.mean, 0.01);
+    if (::testing::Test::HasFailure()) {
+        both.writePng("outline_both_sides.png");
+        outer.writePng("outline_outer_side.png");
+    }
+}
+
 TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
     auto closedPath = blob(50, 50, 30, 20, 0.5);
     auto other = blob(50, 50, 30, 20, 0.5);
