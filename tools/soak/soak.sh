@@ -1,9 +1,14 @@
 #!/bin/sh
 # Soak run: plays level after level through wendo-headless (tools/soak/soak_script.txt) and checks that
 # the engine's live objects come back to the same count at every return to the menu, that nothing is
-# alive at exit, and (with RSS_LIMIT_KIB) that the resident memory grows by less than that between the
-# end of the second level and the end of the last. Under AddressSanitizer, LeakSanitizer's report at
-# exit makes the run fail.
+# alive at exit, and (with RSS_LIMIT_KIB) that the resident memory grows by less than that from the
+# first levels to the last: the lowest figure at the menus after levels 2-11 to the lowest at the last
+# ten menus (fewer when fewer levels were played). One menu's figure is no measure on its own: when
+# the level just left ended with a short fall, the renderer still holds its storage at the menu
+# (about a megabyte at this size; it gives it back during the next level's opening), and a
+# comparison of two single menus swung by that much with the levels' endings. Memory that leaks
+# raises the lowest figures too. Under AddressSanitizer, LeakSanitizer's report at exit makes the
+# run fail.
 #
 # usage: soak.sh WENDO_HEADLESS FRAMES MIN_LEVELS [RSS_LIMIT_KIB]
 # The machine gun's stroke paint is shared by every level and made at its first shot, so the count of
@@ -33,6 +38,11 @@ awk -v status="$status" -v min_levels="$min_levels" -v rss_limit="$rss_limit" -v
 / end-reached$/ { ends++ }
 / disposed$/ { levels++ }
 /^live / { final = $0 }
+function lowest(v, from, to,    i, low) {
+    low = v[from]
+    for (i = from + 1; i <= to; ++i) { if (v[i] < low) low = v[i] }
+    return low
+}
 END {
     bad = 0
     printf "frames=%d levels=%d deaths=%d ends=%d wall_s=%d exit=%d\n", frames, levels, deaths, ends, wall, status
@@ -45,9 +55,14 @@ END {
     if (final != "live files=0 artboards=0 machines=0 animations=0 components=0 inputs=0 paths=0 paints=0") {
         print "FAIL: engine objects alive at exit"; bad = 1
     }
-    if (rss_limit != "" && menus >= 3) {
-        growth = rss[menus] - rss[3]
-        printf "rss growth from the end of level 2 to the end of level %d: %d KiB\n", menus - 1, growth
+    if (rss_limit != "" && menus >= 4) {
+        k = int((menus - 2) / 2); if (k > 10) k = 10
+        first = lowest(rss, 3, 3 + k - 1); last = lowest(rss, menus - k + 1, menus)
+        growth = last - first
+        printf "rss at the menus after levels 2-%d, lowest %d KiB; after levels %d-%d, lowest %d KiB\n", \
+            k + 1, first, menus - k, menus - 1, last
+        printf "rss growth from the first levels to the last: %d KiB (single menus, after level 2 and level %d: %d KiB)\n", \
+            growth, menus - 1, rss[menus] - rss[3]
         if (growth >= rss_limit) { print "FAIL: resident memory grew by " growth " KiB"; bad = 1 }
     }
     exit bad
