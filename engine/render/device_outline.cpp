@@ -82,7 +82,7 @@ FT_Vector* PointBlocks::extend(uint32_t& start, uint32_t count) {
 
 size_t PointBlocks::usedPoints() const {
     size_t points = _used;
-    for (uint32_t b = 0; b < _block && b < _blocks.size(); ++b) {
+    for (uint32_t b = 0; b < _block; ++b) {
         points += _blocks[b].capacity;
     }
     return points;

@@ -232,8 +232,7 @@ BandRasterizer::~BandRasterizer() {
 }
 
 size_t BandRasterizer::scratchBytes(bool held) const {
-    const auto count = [held](const auto& v) { return held ? v.capacity() : v.size(); };
-    size_t bytes = count(_draws) * sizeof(CoreDraw);
+    size_t bytes = (held ? _draws.capacity() : _draws.size()) * sizeof(CoreDraw);
     for (const GeometryWorkspace& workspace : _workspaces) {
         const PointBlocks& points = workspace.arena.points;
         bytes += (held ? points.heldPoints() : points.usedPoints()) * sizeof(FT_Vector);

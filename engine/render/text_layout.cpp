@@ -173,9 +173,8 @@ std::shared_ptr<TextLayout> FontLibrary::newLayout() {
 }
 
 bool FontLibrary::hasRoom(const TextLayout& layout) const {
-    return layout.glyphs.capacity() >= std::min(_roomTextBytes, maxRoomTextBytes) &&
-           layout.glyphOutlines.capacityBytes() >=
-               std::min(_roomOutlineData, maxRoomOutlineData) * sizeof(cairo_path_data_t);
+    return layout.glyphs.capacity() >= _roomTextBytes &&
+           layout.glyphOutlines.capacityBytes() >= _roomOutlineData * sizeof(cairo_path_data_t);
 }
 
 void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
@@ -299,7 +298,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
     const double blockHeight = metrics.ascent + metrics.descent + lineHeight * static_cast<double>(lines - 1);
     double baseline = run.boxY + (run.boxHeight - blockHeight) / 2 + metrics.ascent;
     // At most a glyph a byte: grown once, with room for a longer text laid out here later.
-    _roomTextBytes = std::max(_roomTextBytes, text.size());
+    _roomTextBytes = std::clamp(text.size(), _roomTextBytes, maxRoomTextBytes);
     if (out.glyphs.capacity() < text.size()) {
         out.glyphs.reserve(text.size() + text.size() / 2);
     }
@@ -473,7 +472,7 @@ const PathGeometry& FontLibrary::glyphOutlines(const TextLayout& layout) {
     if (!layout.glyphOutlinesMade) {
         outline(layout, layout.glyphOutlines);
         layout.glyphOutlinesMade = true;
-        _roomOutlineData = std::max(_roomOutlineData, layout.glyphOutlines.dataCount());
+        _roomOutlineData = std::clamp(layout.glyphOutlines.dataCount(), _roomOutlineData, maxRoomOutlineData);
     }
     return layout.glyphOutlines;
 }

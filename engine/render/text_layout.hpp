@@ -183,8 +183,8 @@ private:
     // Layouts of runs that stopped showing (a kill word over a fallen zombie), with their glyph and
     // outline storage: a run shown for the first time is laid out in one of these.
     std::vector<std::shared_ptr<TextLayout>> _spareLayouts;
-    // The longest text and glyph outlines laid out since the storage was last given back: the room
-    // a new layout is made with.
+    // The longest text and glyph outlines laid out since the storage was last given back, up to a
+    // bound: the room a new layout is made with.
     size_t _roomTextBytes = 0;
     size_t _roomOutlineData = 0;
     size_t _layouts = 0;
