@@ -131,6 +131,28 @@ void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, 
 } // namespace
 
 void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
+#if defined(__SSE2__)
+    // An opaque colour scaled by weight w has alpha w * 255 / 255 = w exactly: what it leaves of the
+    // pixel below is 255 - w, with no need to read the alpha back (the commonest masked span, an
+    // opaque shape's edge).
+    if (color >> 24 == 255) {
+        assert(len >= 0 && coverage > 0 && coverage <= 255);
+        const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
+        const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage)), full = _mm_set1_epi16(255);
+        int32_t i = 0;
+        for (; i + 4 <= len; i += 4) {
+            __m128i m0, m1;
+            maskWeights(mask + i, coverage, scale, m0, m1);
+            const __m128i v = load4(d + i);
+            store4(d + i, _mm_add_epi16(mulDiv255(source, m0), mulDiv255(low(v), _mm_sub_epi16(full, m0))),
+                   _mm_add_epi16(mulDiv255(source, m1), mulDiv255(high(v), _mm_sub_epi16(full, m1))));
+        }
+        for (; i < len; ++i) {
+            d[i] = over(scale4(color, div255(coverage * mask[i])), d[i]);
+        }
+        return;
+    }
+#endif
     solidMasked<SolidBlend::over>(d, len, color, mask, coverage);
 }
 

@@ -28,58 +28,28 @@ uint8_t coverageByte(float winding, bool evenOdd) {
     return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
 }
 
-// Gathers a row's runs: neighbouring stretches of one coverage join, and so do neighbouring chunks
-// of mixed coverage (one span with a mask over them).
-class RunBuilder {
+// Gathers a row's spans of full coverage, joining neighbours.
+class FullSpans {
 public:
-    RunBuilder(std::vector<FT_Span>& spans, std::vector<const uint8_t*>& masks, int32_t x0,
-               const uint8_t* coverage)
-        : _spans(spans), _masks(masks), _x0(x0), _coverage(coverage) {
-        _spans.clear();
-        _masks.clear();
-    }
+    FullSpans(std::vector<FT_Span>& spans, int32_t x0) : _spans(spans), _x0(x0) { _spans.clear(); }
 
-    // Pixels [x, end) all of `coverage`.
-    void constant(int32_t x, int32_t end, uint8_t coverage) {
-        if (coverage != 0 && x < end && !joins(x, end, nullptr, coverage)) {
-            add(x, end, nullptr, coverage);
+    // Pixels [x, end), box-relative.
+    void add(int32_t x, int32_t end) {
+        if (x >= end) {
+            return;
         }
-    }
-
-    // Pixels [x, end) of their own coverage.
-    void mixed(int32_t x, int32_t end) {
-        if (x < end && !joins(x, end, _coverage, 255)) {
-            add(x, end, _coverage + x, 255);
+        if (!_spans.empty() && _spans.back().x + _spans.back().len == _x0 + x) {
+            _spans.back().len = static_cast<unsigned short>(_spans.back().len + (end - x));
+            return;
         }
+        _spans.push_back(FT_Span{static_cast<short>(_x0 + x), static_cast<unsigned short>(end - x), 255});
     }
 
-    RowRuns row() const { return RowRuns{_spans.data(), _masks.data(), static_cast<int>(_spans.size())}; }
+    RowRuns row() const { return RowRuns{_spans.data(), nullptr, static_cast<int>(_spans.size())}; }
 
 private:
-    // Lengthens the last span when [x, end) goes on from it in the same kind.
-    bool joins(int32_t x, int32_t end, const uint8_t* masked, uint8_t coverage) {
-        if (_spans.empty()) {
-            return false;
-        }
-        FT_Span& last = _spans.back();
-        const bool lastMasked = _masks.back() != nullptr;
-        if (last.x + last.len != _x0 + x || lastMasked != (masked != nullptr) ||
-            (masked == nullptr && last.coverage != coverage)) {
-            return false;
-        }
-        last.len = static_cast<unsigned short>(last.len + (end - x));
-        return true;
-    }
-    void add(int32_t x, int32_t end, const uint8_t* mask, uint8_t coverage) {
-        _spans.push_back(
-            FT_Span{static_cast<short>(_x0 + x), static_cast<unsigned short>(end - x), coverage});
-        _masks.push_back(mask);
-    }
-
     std::vector<FT_Span>& _spans;
-    std::vector<const uint8_t*>& _masks;
     int32_t _x0;
-    const uint8_t* _coverage;
 };
 
 constexpr int32_t chunkSize = 8; // a multiple of 8: the conversion packs 8 bytes at a time
@@ -308,10 +278,13 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
     // The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span
     // between two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b).
+    // The ceiling by truncation (std::ceil without SSE4.1 is a call per crossing), of a value first
+    // brought near the box so that it fits the integer.
     const auto firstCentre = [&box](double x) {
-        return static_cast<int32_t>(
-                   std::clamp(std::ceil(x - 0.5), static_cast<double>(box.x0), static_cast<double>(box.x1))) -
-               box.x0;
+        const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
+        auto column = static_cast<int32_t>(v);
+        column += column < v ? 1 : 0;
+        return std::clamp(column, box.x0, box.x1) - box.x0;
     };
     int32_t start = 0;
     for (size_t r = 0; r < rows; ++r) {
@@ -328,12 +301,12 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
             }
             crossings[j] = c;
         }
-        RunBuilder runs(_spans, _masks, box.x0, nullptr);
+        FullSpans runs(_spans, box.x0);
         int32_t winding = 0;
         for (int32_t i = 0; i + 1 < count; ++i) {
             winding += crossings[i].direction;
             if (evenOdd ? (winding & 1) != 0 : winding != 0) {
-                runs.constant(firstCentre(crossings[i].x), firstCentre(crossings[i + 1].x), 255);
+                runs.add(firstCentre(crossings[i].x), firstCentre(crossings[i + 1].x));
             }
         }
         if (const RowRuns row = runs.row(); row.count > 0) {
@@ -353,7 +326,8 @@ void ScanConverter::releaseStorage() {
     std::vector<uint64_t>().swap(_dirty);
     std::vector<uint8_t>().swap(_coverage);
     std::vector<FT_Span>().swap(_spans);
-    std::vector<const uint8_t*>().swap(_masks);
+    std::vector<FT_Span>().swap(_rowSpans);
+    std::vector<const uint8_t*>().swap(_rowMasks);
     std::vector<int32_t>().swap(_rowCrossings);
     std::vector<Crossing>().swap(_crossings);
     _box = DeviceBox{};
@@ -375,6 +349,11 @@ void ScanConverter::begin(DeviceBox box) {
     }
     if (_coverage.size() < static_cast<size_t>(_stride)) {
         _coverage.resize(static_cast<size_t>(_stride));
+    }
+    // A row's runs: a stretch before each chunk and one after the last, each chunk a span at most.
+    if (const auto runs = static_cast<size_t>(2 * chunks + 1); _rowSpans.size() < runs) {
+        _rowSpans.resize(runs);
+        _rowMasks.resize(runs);
     }
     const size_t words = static_cast<size_t>(_words) * static_cast<size_t>(_height);
     if (_dirty.size() < words) {
@@ -430,6 +409,20 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
     }
 }
 
+// Forced inline: steep edges call it for every row they cross, and GCC at -O2 left it a call.
+[[gnu::always_inline]] inline void ScanConverter::addCells(int32_t row, int32_t column, float first,
+                                                           float second, float third) {
+    float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
+    cells[column] += first;
+    cells[column + 1] += second;
+    cells[column + 2] += third;
+    // The three cells lie in one chunk or two neighbouring ones.
+    uint64_t* dirty = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
+    const int32_t chunk = column >> chunkShift, lastChunk = (column + 2) >> chunkShift;
+    dirty[chunk >> 6] |= uint64_t{1} << (chunk & 63);
+    dirty[lastChunk >> 6] |= uint64_t{1} << (lastChunk & 63);
+}
+
 // An edge that moves at most a column per row lies, in each row, in one column or in two
 // neighbouring ones. Split where it crosses into the next column (at its end when it does not),
 // each part covers its column's cells as an edge within one column does: the same three cells
@@ -438,7 +431,43 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
                           int32_t last) {
     const double limit = _width;
     const double rowsPerColumn = 1 / std::fabs(dxdy);
-    for (int32_t row = first; row < last; ++row) {
+    int32_t row = first;
+#if defined(__SSE2__)
+    // Two rows at a time: lane by lane the arithmetic of the loop below, operation for operation, so
+    // the cells come out the same.
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+    const __m128d top = _mm_set1_pd(y0), bottom = _mm_set1_pd(y1), left = _mm_set1_pd(x0),
+                  slope = _mm_set1_pd(dxdy), sign = _mm_set1_pd(direction), right = _mm_set1_pd(limit),
+                  perColumn = _mm_set1_pd(rowsPerColumn);
+    const auto clampToBox = [&](__m128d v) { return _mm_min_pd(_mm_max_pd(v, zero), right); };
+    for (; row + 2 <= last; row += 2) {
+        const __m128d rows = _mm_set_pd(row + 1.0, static_cast<double>(row));
+        const __m128d ya = _mm_max_pd(top, rows);
+        const __m128d yb = _mm_min_pd(bottom, _mm_add_pd(rows, one));
+        const __m128d xa = _mm_add_pd(left, _mm_mul_pd(_mm_sub_pd(ya, top), slope));
+        const __m128d xb = _mm_add_pd(left, _mm_mul_pd(_mm_sub_pd(yb, top), slope));
+        const __m128d xl = clampToBox(_mm_min_pd(xa, xb)), xr = clampToBox(_mm_max_pd(xa, xb));
+        const __m128i columns = _mm_cvttpd_epi32(xl);
+        const __m128d column = _mm_cvtepi32_pd(columns), next = _mm_add_pd(column, one);
+        const __m128d split = _mm_min_pd(xr, next);
+        const __m128d cover = _mm_mul_pd(sign, _mm_max_pd(_mm_sub_pd(yb, ya), zero));
+        const __m128d near =
+            _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_mul_pd(sign, _mm_sub_pd(split, xl)), perColumn),
+                                  _mm_min_pd(cover, zero)),
+                       _mm_max_pd(cover, zero));
+        const __m128d far = _mm_sub_pd(cover, near);
+        const __m128d nearMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(xl, split)), column);
+        const __m128d farMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(split, xr)), next);
+        alignas(16) float a[4], b[4], c[4];
+        _mm_store_ps(a, _mm_cvtpd_ps(_mm_mul_pd(near, _mm_sub_pd(one, nearMiddle))));
+        _mm_store_ps(b, _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(near, nearMiddle),
+                                                _mm_mul_pd(far, _mm_sub_pd(one, farMiddle)))));
+        _mm_store_ps(c, _mm_cvtpd_ps(_mm_mul_pd(far, farMiddle)));
+        addCells(row, _mm_cvtsi128_si32(columns), a[0], b[0], c[0]);
+        addCells(row + 1, _mm_cvtsi128_si32(_mm_srli_si128(columns, 4)), a[1], b[1], c[1]);
+    }
+#endif
+    for (; row < last; ++row) {
         const double ya = std::max(y0, static_cast<double>(row));
         const double yb = std::min(y1, row + 1.0);
         const double xa = x0 + (ya - y0) * dxdy, xb = x0 + (yb - y0) * dxdy;
@@ -452,11 +481,9 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         const double far = cover - near;
         const double nearMiddle = 0.5 * (xl + split) - column;
         const double farMiddle = 0.5 * (split + xr) - (column + 1);
-        float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
-        cells[column] += static_cast<float>(near * (1 - nearMiddle));
-        cells[column + 1] += static_cast<float>(near * nearMiddle + far * (1 - farMiddle));
-        cells[column + 2] += static_cast<float>(far * farMiddle);
-        mark(row, column, column + 2);
+        addCells(row, column, static_cast<float>(near * (1 - nearMiddle)),
+                 static_cast<float>(near * nearMiddle + far * (1 - farMiddle)),
+                 static_cast<float>(far * farMiddle));
     }
 }
 
@@ -510,14 +537,29 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
     static_assert(chunkSize == 1 << chunkShift);
     uint64_t* words = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
     float* cells = _cells.data() + static_cast<size_t>(row) * static_cast<size_t>(_stride);
-    RunBuilder runs(_spans, _masks, _box.x0, _coverage.data());
+    // Runs alternate: a stretch of one coverage (left out when zero), then neighbouring chunks joined
+    // into one span over their coverage bytes. begin() made room for a row's most.
+    FT_Span* spans = _rowSpans.data();
+    const uint8_t** masks = _rowMasks.data();
+    int count = 0;
+    bool joinable = false; // the last span is chunks ending at x
+    const auto constant = [&](int32_t from, int32_t to, float winding) {
+        if (from < to) {
+            if (const uint8_t coverage = coverageByte(winding, evenOdd); coverage != 0) {
+                spans[count] = FT_Span{static_cast<short>(_box.x0 + from),
+                                       static_cast<unsigned short>(to - from), coverage};
+                masks[count++] = nullptr;
+            }
+            joinable = false;
+        }
+    };
     float winding = 0;
     int32_t x = 0; // the pixels left of x are handed to the runs
     for (int32_t w = 0; w < _words; ++w) {
         for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
             const int32_t start = (w * 64 + __builtin_ctzll(bits)) << chunkShift;
             // No edge between x and start: the coverage there is the running one.
-            runs.constant(x, std::min(start, _width), coverageByte(winding, evenOdd));
+            constant(x, std::min(start, _width), winding);
             alignas(16) float sums[chunkSize];
             winding = sumChunk(cells + start, winding, sums);
             uint8_t* bytes = _coverage.data() + start;
@@ -529,14 +571,24 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
             // The chunk goes over whole as pixels of their own coverage: trimming the stretches of
             // one coverage at its ends would take more time (in branches the processor cannot
             // foresee) than compositing them with the rest.
-            runs.mixed(start, std::min(start + chunkSize, _width));
+            const int32_t end = std::min(start + chunkSize, _width);
+            if (start >= end) {
+                // Past the box: cells an edge at its right side wrote, now cleared.
+            } else if (joinable) {
+                spans[count - 1].len = static_cast<unsigned short>(spans[count - 1].len + (end - start));
+            } else {
+                spans[count] = FT_Span{static_cast<short>(_box.x0 + start),
+                                       static_cast<unsigned short>(end - start), 255};
+                masks[count++] = bytes;
+                joinable = true;
+            }
             x = start + chunkSize;
         }
         words[w] = 0;
     }
-    runs.constant(x, _width, coverageByte(winding, evenOdd));
-    if (const RowRuns built = runs.row(); built.count > 0) {
-        sink(_box.y0 + row, built, user);
+    constant(x, _width, winding);
+    if (count > 0) {
+        sink(_box.y0 + row, RowRuns{spans, masks, count}, user);
     }
 }
 

@@ -93,6 +93,8 @@ private:
     // The part of an edge within [0, width] columns.
     void inside(double x0, double y0, double x1, double y1);
     void steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first, int32_t last);
+    // A steep edge's part of a row: three neighbouring cells from `column` on.
+    void addCells(int32_t row, int32_t column, float first, float second, float third);
     void accumulate(int32_t row, double xa, double xb, double cover);
     void mark(int32_t row, int32_t x0, int32_t x1);
     void sweep(int32_t row, bool evenOdd, RunSink sink, void* user);
@@ -102,8 +104,9 @@ private:
     std::vector<float> _cells;      // _height rows of _stride: coverage deltas
     std::vector<uint64_t> _dirty;   // _height rows of _words: chunks with any delta
     std::vector<uint8_t> _coverage; // a row's per-pixel coverage, for the mask runs
-    std::vector<FT_Span> _spans;
-    std::vector<const uint8_t*> _masks;
+    std::vector<FT_Span> _spans;    // renderAliased's runs
+    std::vector<FT_Span> _rowSpans; // sweep's runs, room for a row's most
+    std::vector<const uint8_t*> _rowMasks;
     // renderAliased: where each row's crossings start in _crossings (a row's count first), and the
     // crossings, an edge's x at the row's centre and its direction.
     struct Crossing {
