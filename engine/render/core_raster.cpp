@@ -360,11 +360,6 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
-    if (draw.outline.status == OutlineRef::Status::ready) {
-        draw.route = ScanConverter::prefersFreeType(draw.outline.view(workspace.arena), paint.stroke)
-                         ? ScanConverter::Route::freeType
-                         : ScanConverter::Route::accumulation;
-    }
     draw.covers = replacedPixels(draw, command.box);
 }
 
@@ -441,7 +436,7 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
     if (draw.aliased) {
         _scan.renderAliased(draw.outline.view(draw.workspace->arena), box, sink, &target);
     } else {
-        _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target, draw.route);
+        _scan.render(draw.outline.view(draw.workspace->arena), box, sink, &target);
     }
 }
 

@@ -48,8 +48,6 @@ struct GeometryWorkspace {
 struct CoreDraw {
     enum class Clip : uint8_t { none, rect, mask };
     bool core = false; // false: Cairo draws this command
-    // Who scan-converts the outline, decided once for every band that draws it.
-    ScanConverter::Route route = ScanConverter::Route::chosen;
     // A fill whose edges the next draw (its opaque stroke) covers whole: the pixels whose centres it
     // covers are filled, without anti-aliasing, which would not show.
     bool aliased = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Polygons in device pixels, in FreeType's 26.6 fixed point, ready for its anti-aliased rasteriser.
+// Polygons in device pixels, in FreeType's 26.6 fixed point, ready for the scan converter.
 // A frame's outlines live in arenas (one per thread that builds them) and are referred to by
 // offsets, so that the storage is reused from frame to frame and shared by every band.
 

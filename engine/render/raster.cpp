@@ -245,8 +245,8 @@ void BandRasterizer::releaseScratch() {
     for (GeometryWorkspace& workspace : _workspaces) {
         workspace = GeometryWorkspace{};
     }
-    // The bands' executors keep scratch of their own; the next frame makes new ones. The cores stay
-    // (each holds a FreeType library, which lives as long as the rasterizer) and drop their scratch.
+    // The bands' executors keep scratch of their own; the next frame makes new ones. The cores (one
+    // per thread, as long as the rasterizer lives) stay and drop their scratch.
     for (Band& band : _bands) {
         band.executor.reset();
         band.cr.reset();

@@ -175,8 +175,8 @@ private:
     Surface _target;
     RasterSettings _settings;
     // With the core on: each path command made ready for it, in the list's order; per thread's
-    // share, where their geometry lives and the core that draws (FreeType's objects stay with one
-    // thread).
+    // share, where their geometry lives and the core that draws (its scan converter's cells stay with
+    // one thread).
     std::vector<CoreDraw> _draws;
     // Commands before _claimed are prepared or being prepared (claimed in blocks by the threads).
     std::atomic<size_t> _claimed{0};

@@ -2,14 +2,9 @@
 
 #include "device_outline.hpp"
 
-#include FT_MODULE_H
-#include FT_OUTLINE_H
-#include FT_RENDER_H
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <new>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -106,13 +101,6 @@ void evenOddBytes(const float* sums, uint8_t* out) {
     }
 }
 
-// FreeType's spans of a row, handed over as they are.
-struct ShortTarget {
-    RunSink sink;
-    void* user;
-    int lastRow; // the last row handed over
-};
-
 // Coverage written into rows `stride` bytes apart, the first at the box's top-left pixel.
 struct FillTarget {
     uint8_t* out;
@@ -133,75 +121,11 @@ void fillRuns(int y, const RowRuns& runs, void* user) {
     }
 }
 
-void shortSpans(int y, int count, const FT_Span* spans, void* user) {
-    ShortTarget& t = *static_cast<ShortTarget*>(user);
-    t.lastRow = y;
-    t.sink(y, RowRuns{spans, nullptr, count}, t.user);
-}
-
 } // namespace
 
-ScanConverter::ScanConverter() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        throw std::bad_alloc();
-    }
-    _library.reset(library);
-    // The anti-aliasing rasteriser first, rather than after the monochrome one declines.
-    if (FT_Module smooth = FT_Get_Module(library, "smooth"); smooth != nullptr) {
-        FT_Set_Renderer(library, reinterpret_cast<FT_Renderer>(smooth), 0, nullptr);
-    }
-}
-
-void ScanConverter::renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
-    ShortTarget target{sink, user, box.y0 - 1};
-    FT_Raster_Params params{};
-    params.source = &outline;
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    params.gray_spans = &shortSpans;
-    params.user = &target;
-    // FreeType sweeps the whole clip box, so it is the outline's box within the band, not the band.
-    params.clip_box = FT_BBox{box.x0, box.y0, box.x1, box.y1};
-    if (FT_Outline_Render(_library.get(), const_cast<FT_Outline*>(&outline), &params) != 0) {
-        // Its cell pool holds a few dozen cells, and it gives up on a row that needs more (an edge
-        // running nearly level across many pixels). The rows it did hand over are whole (it
-        // sweeps a run of rows only once they all fit); the rest are accumulated here.
-        box.y0 = std::max(box.y0, target.lastRow + 1);
-        renderLong(outline, box, sink, user);
-    }
-}
-
-bool ScanConverter::prefersFreeType(const FT_Outline& outline, bool stroke) {
-    const double limit = stroke ? freeTypeStrokeWork : freeTypeFillWork;
-    const double points = outline.n_points;
-    if (points * 4 >= limit) {
-        return false;
-    }
-    int64_t length = 0; // 26.6, taxicab: the cells an edge makes are about its steps in x and y
-    forEachEdge(outline, [&length](const FT_Vector& p, const FT_Vector& q) {
-        length += std::abs(q.x - p.x) + std::abs(q.y - p.y);
-        return true;
-    });
-    return points * std::max(4.0, static_cast<double>(length) / 64.0) < limit;
-}
-
-void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user, Route route) {
+void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
-        return;
-    }
-    if (route == Route::chosen) {
-        route = prefersFreeType(outline, false) ? Route::freeType : Route::accumulation;
-    }
-    if (route == Route::freeType) {
-        renderShort(outline, box, sink, user);
-    } else {
-        renderLong(outline, box, sink, user);
-    }
-}
-
-void ScanConverter::renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
-    if (box.empty()) {
         return;
     }
     begin(box);

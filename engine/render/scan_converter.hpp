@@ -14,9 +14,9 @@
 // even-odd: folded), so it needs no sub-pixel sampling. One converter per thread: it keeps its cells
 // between calls, and leaves them zeroed.
 //
-// Outlines of little work go to FreeType's anti-aliased rasteriser instead, which is faster on them:
-// it keeps cells only where edges cross, but walks the whole outline again for every few rows of a
-// band, which is what makes long outlines (a road's gravel, hundreds of stones in one path) slow.
+// Outlines and spans are in FreeType's types (26.6 points, spans of one coverage), which the rest of
+// the core shares; its rasteriser is not used: since the runs of a row are written straight into
+// room made for them, the accumulation is as fast or faster on the smallest outlines too.
 
 #include "display_list.hpp"
 
@@ -25,14 +25,12 @@
 #include FT_IMAGE_H
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace orvo::render {
 
-// One row's coverage as the sinks receive it: FreeType's spans, each of one coverage unless `masks`
-// gives it a coverage per pixel (its `coverage` is then 255). Spans of zero coverage or length may
-// come (FreeType sends them at clip edges) and draw nothing.
+// One row's coverage as the sinks receive it: spans, each of one coverage unless `masks` gives it a
+// coverage per pixel (its `coverage` is then 255). A span of zero coverage or length draws nothing.
 struct RowRuns {
     const FT_Span* spans = nullptr;
     const uint8_t* const* masks = nullptr; // null: every span is of one coverage; else masks[i] or null
@@ -48,26 +46,9 @@ using RunSink = void (*)(int y, const RowRuns& runs, void* user);
 
 class ScanConverter {
 public:
-    // Which outlines go to FreeType. It walks the whole outline again for every band of rows whose
-    // cells fit its small pool, so its work grows with the points times the outline's length; the
-    // accumulation's with the length alone. An outline goes to FreeType while its points times its
-    // length in pixels (at least 4) stays under the limit. The limits are measured on the level's
-    // frames and the render benchmark's crowd of small shapes: strokes of more work than the lower
-    // one made the level's frames slower and the crowd no faster.
-    static constexpr double freeTypeFillWork = 64 * 300.0;
-    static constexpr double freeTypeStrokeWork = 64 * 200.0;
-    static bool prefersFreeType(const FT_Outline& outline, bool stroke);
-
-    ScanConverter();
-
-    // Who converts an outline: as prefersFreeType says of a fill, or one of the two (a caller that
-    // draws a stroke, or draws one outline in many bands, decides once).
-    enum class Route : uint8_t { chosen, freeType, accumulation };
-
     // Calls `sink` with the coverage of `outline` (26.6 device points, every one on the outline,
     // contours closed) within `box`. The outline's fill rule is its FT_OUTLINE_EVEN_ODD_FILL flag.
-    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user,
-                Route route = Route::chosen);
+    void render(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
 
     // Calls `sink` with the pixels of `box` whose centres lie inside `outline`, as spans of full
     // coverage: no anti-aliasing. For a fill whose edges an opaque stroke drawn next covers whole,
@@ -85,8 +66,6 @@ public:
 private:
     static constexpr int chunkShift = 3; // 8-pixel chunks
 
-    void renderShort(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
-    void renderLong(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user);
     void begin(DeviceBox box);
     // An edge in box-relative pixels; x is cut to the box's columns first.
     void edge(double x0, double y0, double x1, double y1);
@@ -115,11 +94,6 @@ private:
     };
     std::vector<int32_t> _rowCrossings;
     std::vector<Crossing> _crossings;
-    struct LibraryDone {
-        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    };
-    std::unique_ptr<FT_LibraryRec_, LibraryDone>
-        _library; // FreeType's objects are not shared between threads
 };
 
 } // namespace orvo::render

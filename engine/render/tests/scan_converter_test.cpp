@@ -1,7 +1,7 @@
 // The scan converter against an obviously correct slow version: each pixel's coverage counted on a
 // 32 x 32 grid of sample points by the winding number of each point. Every case runs twice: as it
-// is (few points: FreeType's rasteriser) and with its edges cut into many short ones (the
-// converter's own accumulation). The converter computes exact
+// is (edges across many rows and columns) and with its edges cut into many short ones (most of a
+// row or column each). The converter computes exact
 // areas, so the two agree to within the grid's resolution at edges; everywhere else exactly. Where
 // two edges of one outline cross inside a pixel, areas add up where samples count the union once, so
 // a star's five inner corners may differ more.
@@ -134,7 +134,7 @@ std::vector<Case> cases() {
          false,
          {100, 200, 160, 240}},
         {"box_corner_origin", {circle(110, 210, 25)}, false, {100, 200, 140, 230}},
-        // Nearly level edges across a thousand pixels: more cells in a row than FreeType's pool holds.
+        // Nearly level edges across two thousand pixels: a row of more chunks than one word marks.
         {"wider_than_one_word_of_chunks",
          {{{0.5, 1.5}, {2100.5, 3.25}, {2090.25, 6.75}, {3.5, 5.5}}},
          false,
@@ -195,31 +195,27 @@ TEST(ScanConverter, AgreesWithSampledWindingOnEveryPixel) {
         std::vector<short> ends;
         std::vector<char> tags;
         const FT_Outline outline = outlineOf(c, points, ends, tags);
-        for (const auto route : {ScanConverter::Route::freeType, ScanConverter::Route::accumulation}) {
-            const std::string name =
-                c.name + (route == ScanConverter::Route::freeType ? " by FreeType" : " accumulated");
-            Received got;
-            got.box = c.box;
-            got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
-            converter.render(outline, c.box, &collect, &got, route);
-            EXPECT_EQ(got.fault, "") << name;
-            // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
-            constexpr int budget = 9;
-            int over = 0, wx = 0, wy = 0, worstActual = 0;
-            for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
-                for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
-                    const int actual = got.coverage[static_cast<size_t>(
-                        (y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
-                    if (std::abs(reference(c, x, y) - actual) > budget && over++ == 0) {
-                        wx = x;
-                        wy = y;
-                        worstActual = actual;
-                    }
+        Received got;
+        got.box = c.box;
+        got.coverage.assign(static_cast<size_t>((c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0)), 0);
+        converter.render(outline, c.box, &collect, &got);
+        EXPECT_EQ(got.fault, "") << c.name;
+        // 32 x 32 samples resolve an edge's area to about 1/32 of a pixel: 8/255.
+        constexpr int budget = 9;
+        int over = 0, wx = 0, wy = 0, worstActual = 0;
+        for (int32_t y = c.box.y0; y < c.box.y1; ++y) {
+            for (int32_t x = c.box.x0; x < c.box.x1; ++x) {
+                const int actual =
+                    got.coverage[static_cast<size_t>((y - c.box.y0) * (c.box.x1 - c.box.x0) + x - c.box.x0)];
+                if (std::abs(reference(c, x, y) - actual) > budget && over++ == 0) {
+                    wx = x;
+                    wy = y;
+                    worstActual = actual;
                 }
             }
-            EXPECT_LE(over, c.crossings) << name << ": first at pixel (" << wx << ", " << wy << "), expected "
-                                         << reference(c, wx, wy) << ", got " << worstActual;
         }
+        EXPECT_LE(over, c.crossings) << c.name << ": first at pixel (" << wx << ", " << wy << "), expected "
+                                     << reference(c, wx, wy) << ", got " << worstActual;
     }
 }
 
@@ -274,36 +270,6 @@ TEST(ScanConverter, AliasedFillsThePixelsWhoseCentresAreInside) {
         EXPECT_EQ(wrong, 0) << c.name;
     }
     EXPECT_GT(inside, 5000);
-}
-
-// Few points go to FreeType, many to the accumulation; a long outline of few points (FreeType
-// walks it once per band of rows) goes to the accumulation sooner than a short one, and a stroke
-// sooner than a fill.
-TEST(ScanConverter, ChoosesFreeTypeForOutlinesOfLittleWork) {
-    struct Route {
-        const char* name;
-        Case shape;
-        bool stroke;
-        bool freeType;
-    };
-    const Case small{"small", {circle(20, 15, 12)}, false, {0, 0, 40, 30}};
-    const Case large{"large", {circle(400, 300, 300)}, false, {0, 0, 800, 600}};
-    const Route routes[] = {
-        {"small triangle", cases()[0], false, true},
-        {"small ring of many points", densified(small, 8), false, false},
-        {"small ring of fewer points", densified(small, 4), false, true},
-        {"the same ring as a stroke", densified(small, 4), true, false},
-        {"large circle", large, false, false},
-        {"large circle as a stroke", large, true, false},
-    };
-    for (const Route& r : routes) {
-        std::vector<FT_Vector> points;
-        std::vector<short> ends;
-        std::vector<char> tags;
-        const FT_Outline outline = outlineOf(r.shape, points, ends, tags);
-        EXPECT_EQ(ScanConverter::prefersFreeType(outline, r.stroke), r.freeType)
-            << r.name << ": " << outline.n_points << " points";
-    }
 }
 
 } // namespace
