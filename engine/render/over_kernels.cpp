@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Kernels for AVX2 beside the SSE2 ones, chosen when the processor has it: x86-64 with GCC or Clang.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WENDO_AVX2_KERNELS 1
+#include <immintrin.h>
+#endif
 
 namespace orvo::render {
 
@@ -130,6 +135,50 @@ void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, 
 
 } // namespace
 
+#if defined(WENDO_AVX2_KERNELS)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i mulDiv255Wide(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// The SSE2 loop below, eight pixels a step: the same lanes and products in 256-bit registers. Returns
+// how many pixels it did (whole eights); the caller does the rest.
+__attribute__((target("avx2"))) int32_t opaqueMaskedEights(uint32_t* d, int32_t len, uint32_t color,
+                                                           const uint8_t* mask) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int32_t>(color)), zero);
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        // The unpacks work within each 128-bit half: `lo` holds pixels 0-1 and 4-5, `hi` 2-3 and 6-7,
+        // and the weights are spread to match.
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)),
+                                                _mm_setzero_si128());
+        const __m256i pairs =
+            _mm256_set_m128i(_mm_unpackhi_epi16(bytes, bytes), _mm_unpacklo_epi16(bytes, bytes));
+        const __m256i m0 = _mm256_unpacklo_epi32(pairs, pairs), m1 = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo =
+            _mm256_add_epi16(mulDiv255Wide(source, m0),
+                             mulDiv255Wide(_mm256_unpacklo_epi8(v, zero), _mm256_sub_epi16(full, m0)));
+        const __m256i hi =
+            _mm256_add_epi16(mulDiv255Wide(source, m1),
+                             mulDiv255Wide(_mm256_unpackhi_epi8(v, zero), _mm256_sub_epi16(full, m1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// Whether the processor has AVX2, asked once when the library loads.
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+#endif
+
 void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
 #if defined(__SSE2__)
     // An opaque colour scaled by weight w has alpha w * 255 / 255 = w exactly: what it leaves of the
@@ -140,6 +189,11 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
         const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
         const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage)), full = _mm_set1_epi16(255);
         int32_t i = 0;
+#if defined(WENDO_AVX2_KERNELS)
+        if (hasAvx2 && coverage == 255) {
+            i = opaqueMaskedEights(d, len, color, mask);
+        }
+#endif
         for (; i + 4 <= len; i += 4) {
             __m128i m0, m1;
             maskWeights(mask + i, coverage, scale, m0, m1);
