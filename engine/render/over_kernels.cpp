@@ -7,9 +7,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Kernels for AVX2 beside the SSE2 ones, chosen when the processor has it: x86-64 with GCC or Clang.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define WENDO_AVX2_KERNELS 1
+#include "cpu_features.hpp"
+#if defined(WENDO_AVX2_KERNELS)
 #include <immintrin.h>
 #endif
 
@@ -170,12 +169,6 @@ __attribute__((target("avx2"))) int32_t opaqueMaskedEights(uint32_t* d, int32_t 
     return i;
 }
 
-// Whether the processor has AVX2, asked once when the library loads.
-const bool hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 } // namespace
 #endif
 
@@ -190,7 +183,7 @@ void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* ma
         const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage)), full = _mm_set1_epi16(255);
         int32_t i = 0;
 #if defined(WENDO_AVX2_KERNELS)
-        if (hasAvx2 && coverage == 255) {
+        if (coverage == 255 && cpuHasAvx2()) {
             i = opaqueMaskedEights(d, len, color, mask);
         }
 #endif

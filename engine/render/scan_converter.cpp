@@ -324,6 +324,10 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
         steep(x0, y0, y1, dxdy, direction, first, last);
         return;
     }
+    if (dxdy == 0) {
+        vertical(x0, y0, y1, direction, first, last);
+        return;
+    }
     for (int32_t row = first; row < last; ++row) {
         const double ya = std::max(y0, static_cast<double>(row));
         const double yb = std::min(y1, row + 1.0);
@@ -408,6 +412,26 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         addCells(row, column, static_cast<float>(near * (1 - nearMiddle)),
                  static_cast<float>(near * nearMiddle + far * (1 - farMiddle)),
                  static_cast<float>(far * farMiddle));
+    }
+}
+
+// An edge along one column writes the same two cells in every row it crosses whole (only its first
+// and last rows take part of a row): a loop of its own, away from the shallow edges' branches.
+void ScanConverter::vertical(double x, double y0, double y1, double direction, int32_t first, int32_t last) {
+    const double xl = std::clamp(x, 0.0, static_cast<double>(_width));
+    const auto column = static_cast<int32_t>(xl);
+    const double middle = xl - column;
+    const int32_t chunk = column >> chunkShift, nextChunk = (column + 1) >> chunkShift;
+    const uint64_t bit = uint64_t{1} << (chunk & 63), nextBit = uint64_t{1} << (nextChunk & 63);
+    const auto stride = static_cast<size_t>(_stride), words = static_cast<size_t>(_words);
+    for (int32_t row = first; row < last; ++row) {
+        const double cover = direction * (std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
+        float* cells = _cells.data() + static_cast<size_t>(row) * stride;
+        cells[column] += static_cast<float>(cover * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(cover * middle);
+        uint64_t* dirty = _dirty.data() + static_cast<size_t>(row) * words;
+        dirty[chunk >> 6] |= bit;
+        dirty[nextChunk >> 6] |= nextBit;
     }
 }
 

@@ -1,0 +1,22 @@
+#include "cpu_features.hpp"
+
+namespace orvo::render {
+
+namespace {
+
+const bool avx2 = [] {
+#if defined(WENDO_AVX2_KERNELS)
+    __builtin_cpu_init(); // may run before the runtime's own constructors
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}();
+
+} // namespace
+
+bool cpuHasAvx2() {
+    return avx2;
+}
+
+} // namespace orvo::render

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the processor offers beyond the build's baseline (x86-64 with SSE2), asked once. The raster's
+// hottest loops have a second body for AVX2, built with GCC's or Clang's target attribute and chosen
+// by this at run time, so one binary runs everywhere and uses the wider registers where they exist.
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WENDO_AVX2_KERNELS 1
+#endif
+
+namespace orvo::render {
+
+// True when the processor (and the system) can run AVX2 code.
+bool cpuHasAvx2();
+
+} // namespace orvo::render
