@@ -79,6 +79,33 @@ inline void store4(uint32_t* p, __m128i lo, __m128i hi) {
 
 } // namespace
 
+#if defined(WENDO_AVX2_KERNELS)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i mulDiv255Wide(__m256i x, __m256i a) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// overSolid's SSE2 loop eight pixels a step (a translucent colour over a long span: the road's
+// faint overlays). Returns how many pixels it did (whole eights).
+__attribute__((target("avx2"))) int32_t translucentEights(uint32_t* d, int32_t len, uint32_t color) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int32_t>(color)), zero);
+    const __m256i inverse = _mm256_set1_epi16(static_cast<int16_t>(255 - (color >> 24)));
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = _mm256_add_epi16(source, mulDiv255Wide(_mm256_unpacklo_epi8(v, zero), inverse));
+        const __m256i hi = _mm256_add_epi16(source, mulDiv255Wide(_mm256_unpackhi_epi8(v, zero), inverse));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+} // namespace
+#endif
+
 void overSolid(uint32_t* d, int32_t len, uint32_t color) {
     assert(len >= 0);
     if (color >> 24 == 255) {
@@ -89,6 +116,11 @@ void overSolid(uint32_t* d, int32_t len, uint32_t color) {
         return; // d * 255 / 255 is d
     }
     int32_t i = 0;
+#if defined(WENDO_AVX2_KERNELS)
+    if (len >= 8 && cpuHasAvx2()) {
+        i = translucentEights(d, len, color);
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
     const __m128i inverse = _mm_set1_epi16(static_cast<int16_t>(255 - (color >> 24)));
@@ -136,11 +168,6 @@ void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, 
 
 #if defined(WENDO_AVX2_KERNELS)
 namespace {
-
-__attribute__((target("avx2"))) inline __m256i mulDiv255Wide(__m256i x, __m256i a) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
 
 // The SSE2 loop below, eight pixels a step: the same lanes and products in 256-bit registers. Returns
 // how many pixels it did (whole eights); the caller does the rest.
