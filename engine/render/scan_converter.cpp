@@ -165,6 +165,12 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     // The crossings are placed by row: counted first (a count per row, summed into where each row
     // starts), then written.
     _rowCrossings.assign(rows + 1, 0);
+    // Room made once for more spans than a row of the level's shapes holds, so that a row crossing
+    // a few more edges than any before does not allocate in the middle of a frame.
+    constexpr size_t spansAtFirst = 64;
+    if (_spans.capacity() < spansAtFirst) {
+        _spans.reserve(spansAtFirst);
+    }
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
         if (rowsOf(p, q, first, last)) {
@@ -275,9 +281,10 @@ void ScanConverter::begin(DeviceBox box) {
         _coverage.resize(static_cast<size_t>(_stride));
     }
     // A row's runs: a stretch before each chunk and one after the last, each chunk a span at most.
+    // The room doubles, so that boxes growing wider over a level's first frames seldom allocate.
     if (const auto runs = static_cast<size_t>(2 * chunks + 1); _rowSpans.size() < runs) {
-        _rowSpans.resize(runs);
-        _rowMasks.resize(runs);
+        _rowSpans.resize(std::max(runs, 2 * _rowSpans.size()));
+        _rowMasks.resize(_rowSpans.size());
     }
     const size_t words = static_cast<size_t>(_words) * static_cast<size_t>(_height);
     if (_dirty.size() < words) {
