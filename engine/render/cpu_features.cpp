@@ -1,8 +1,6 @@
 #include "cpu_features.hpp"
 
-namespace orvo::render {
-
-namespace {
+namespace orvo::render::cpu {
 
 const bool avx2 = [] {
 #if defined(WENDO_AVX2_KERNELS)
@@ -13,10 +11,4 @@ const bool avx2 = [] {
 #endif
 }();
 
-} // namespace
-
-bool cpuHasAvx2() {
-    return avx2;
-}
-
-} // namespace orvo::render
+} // namespace orvo::render::cpu

@@ -10,7 +10,14 @@
 
 namespace orvo::render {
 
-// True when the processor (and the system) can run AVX2 code.
-bool cpuHasAvx2();
+namespace cpu {
+// Set when the library loads; false until then (the narrower bodies are always right).
+extern const bool avx2;
+} // namespace cpu
+
+// True when the processor (and the system) can run AVX2 code. Read for every span: inline.
+inline bool cpuHasAvx2() {
+    return cpu::avx2;
+}
 
 } // namespace orvo::render
