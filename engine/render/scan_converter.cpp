@@ -482,8 +482,13 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
 void ScanConverter::mark(int32_t row, int32_t x0, int32_t x1) {
     uint64_t* words = _dirty.data() + static_cast<size_t>(row) * static_cast<size_t>(_words);
     const int32_t first = x0 >> chunkShift, last = x1 >> chunkShift;
-    words[first >> 6] |= uint64_t{1} << (first & 63);
-    for (int32_t chunk = first + 1; chunk <= last; ++chunk) {
+    if (first >> 6 == last >> 6) {
+        // One word (an edge shorter than 512 pixels in a row): its bits from first to last at once,
+        // rather than a loop whose length the processor cannot foresee.
+        words[first >> 6] |= ((uint64_t{2} << (last & 63)) - 1) & (~uint64_t{0} << (first & 63));
+        return;
+    }
+    for (int32_t chunk = first; chunk <= last; ++chunk) {
         words[chunk >> 6] |= uint64_t{1} << (chunk & 63);
     }
 }
