@@ -1,5 +1,7 @@
 #include "over_kernels.hpp"
 
+#include "cpu_features.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -7,7 +9,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "cpu_features.hpp"
 #if defined(WENDO_AVX2_KERNELS)
 #include <immintrin.h>
 #endif

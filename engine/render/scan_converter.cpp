@@ -208,8 +208,8 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
     // The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span
     // between two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b).
-    // The ceiling by truncation (std::ceil without SSE4.1 is a call per crossing), of a value first
-    // brought near the box so that it fits the integer.
+    // Without SSE4.1 std::ceil is a library call, and this runs for every crossing: the ceiling is
+    // taken by truncation instead, of a value first brought near the box so that it fits an int.
     const auto firstCentre = [&box](double x) {
         const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
         auto column = static_cast<int32_t>(v);
