@@ -74,24 +74,34 @@ float sumChunk(float* cells, float winding, float* sums) {
 #endif
 }
 
-// A chunk's coverage bytes under the non-zero rule.
-void nonZeroBytes(const float* sums, uint8_t* out) {
+// sumChunk and the coverage bytes under the non-zero rule, the sums kept in registers.
+float nonZeroChunk(float* cells, float winding, uint8_t* out) {
 #if defined(__SSE2__)
+    static_assert(chunkSize == 8);
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
-    const auto bytes = [&](int32_t i) {
-        const __m128 v =
-            _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, _mm_loadu_ps(sums + i)), one), full), half);
-        return _mm_cvttps_epi32(v);
+    const auto sum = [](__m128 x, __m128 carry) {
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
+        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+        return _mm_add_ps(x, carry);
     };
-    for (int32_t i = 0; i < chunkSize; i += 8) {
-        const __m128i words = _mm_packs_epi32(bytes(i), bytes(i + 4));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
-    }
+    const auto bytes = [&](__m128 x) {
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, x), one), full), half));
+    };
+    const __m128 low = sum(_mm_loadu_ps(cells), _mm_set1_ps(winding));
+    const __m128 high = sum(_mm_loadu_ps(cells + 4), _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm_storeu_ps(cells, _mm_setzero_ps());
+    _mm_storeu_ps(cells + 4, _mm_setzero_ps());
+    const __m128i words = _mm_packs_epi32(bytes(low), bytes(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+    return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
 #else
+    float sums[chunkSize];
+    winding = sumChunk(cells, winding, sums);
     for (int32_t i = 0; i < chunkSize; ++i) {
         out[i] = coverageByte(sums[i], false);
     }
+    return winding;
 #endif
 }
 
@@ -297,6 +307,10 @@ void ScanConverter::edge(double x0, double y0, double x1, double y1) {
         return; // no area, or above, below or right of the box: it changes no pixel inside
     }
     const double width = _width;
+    if (x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width) {
+        inside(x0, y0, x1, y1); // within the box's columns, the commonest
+        return;
+    }
     // Split where the edge crosses the box's left or right side; each part then lies on one side.
     for (const double side : {0.0, width}) {
         if ((x0 < side) != (x1 < side) && x0 != side && x1 != side) {
@@ -520,13 +534,13 @@ void ScanConverter::sweep(int32_t row, bool evenOdd, RunSink sink, void* user) {
             const int32_t start = (w * 64 + __builtin_ctzll(bits)) << chunkShift;
             // No edge between x and start: the coverage there is the running one.
             constant(x, std::min(start, _width), winding);
-            alignas(16) float sums[chunkSize];
-            winding = sumChunk(cells + start, winding, sums);
             uint8_t* bytes = _coverage.data() + start;
             if (evenOdd) {
+                alignas(16) float sums[chunkSize];
+                winding = sumChunk(cells + start, winding, sums);
                 evenOddBytes(sums, bytes);
             } else {
-                nonZeroBytes(sums, bytes);
+                winding = nonZeroChunk(cells + start, winding, bytes);
             }
             // The chunk goes over whole as pixels of their own coverage: trimming the stretches of
             // one coverage at its ends would take more time (in branches the processor cannot
