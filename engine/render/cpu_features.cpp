@@ -2,7 +2,7 @@
 
 namespace orvo::render::cpu {
 
-const bool avx2 = [] {
+bool avx2 = [] {
 #if defined(WENDO_AVX2_KERNELS)
     __builtin_cpu_init(); // may run before the runtime's own constructors
     return __builtin_cpu_supports("avx2") != 0;

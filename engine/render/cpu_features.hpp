@@ -11,8 +11,9 @@
 namespace orvo::render {
 
 namespace cpu {
-// Set when the library loads; false until then (the narrower bodies are always right).
-extern const bool avx2;
+// Set when the library loads; false until then (the narrower bodies are always right). Tests clear
+// it to check the narrower bodies on a machine that has AVX2, and set it back.
+extern bool avx2;
 } // namespace cpu
 
 // True when the processor (and the system) can run AVX2 code. Read for every span: inline.

@@ -1,8 +1,10 @@
 // The source-over and multiply kernels against an obviously correct slow version: channel by channel,
 // every product rounded to the nearest integer, (2 x a + 255) / 510. The kernels must match it exactly,
 // on premultiplied sources and backdrops of every length up to a few vector widths, with coverage
-// and mask values at their ends (0, 255) and between.
+// and mask values at their ends (0, 255) and between. On a processor with AVX2 the kernels that
+// have a body for it run twice, with it and with the SSE2 body alone.
 
+#include "render/cpu_features.hpp"
 #include "render/over_kernels.hpp"
 
 #include <gtest/gtest.h>
@@ -54,40 +56,60 @@ std::string describe(const char* kernel, int len, uint32_t coverage, int i, uint
     return text;
 }
 
+// The bodies a kernel may run on this machine: the widest first, then (when there is a wider one) the
+// SSE2 body alone. Restores the machine's own choice when it goes.
+class Bodies {
+public:
+    Bodies() : _avx2(cpu::avx2) {}
+    ~Bodies() { cpu::avx2 = _avx2; }
+    std::vector<bool> list() const {
+        return _avx2 ? std::vector<bool>{true, false} : std::vector<bool>{false};
+    }
+    void use(bool avx2) { cpu::avx2 = avx2; }
+
+private:
+    bool _avx2;
+};
+
 TEST(OverKernels, MatchTheChannelByChannelVersion) {
-    std::mt19937 rng(7);
-    for (int round = 0; round < 40; ++round) {
-        for (int len = 0; len <= 19; ++len) {
-            for (const uint32_t coverage : {1u, 77u, 254u, 255u}) {
-                const size_t n = static_cast<size_t>(len);
-                std::vector<uint32_t> backdrop(n), source(n);
-                std::vector<uint8_t> mask(n);
-                for (size_t i = 0; i < n; ++i) {
-                    backdrop[i] = premultiplied(rng);
-                    source[i] = premultiplied(rng);
-                    mask[i] = maskByte(rng);
-                }
-                const uint32_t color = premultiplied(rng);
-                // overSolid takes its colour scaled by the coverage already, as its callers give it.
-                const uint32_t scaledColor = scale4(color, coverage);
-                std::vector<uint32_t> out[4] = {backdrop, backdrop, backdrop, backdrop};
-                overSolid(out[0].data(), len, scaledColor);
-                overSolidMasked(out[1].data(), len, color, mask.data(), coverage);
-                overPixels(out[2].data(), source.data(), len, coverage);
-                overPixelsMasked(out[3].data(), source.data(), len, mask.data(), coverage);
-                for (size_t i = 0; i < n; ++i) {
-                    const uint32_t m = mul(coverage, mask[i]);
-                    const struct {
-                        const char* kernel;
-                        uint32_t source, mask;
-                    } expected[4] = {{"overSolid", scaledColor, 255},
-                                     {"overSolidMasked", color, m},
-                                     {"overPixels", source[i], coverage},
-                                     {"overPixelsMasked", source[i], m}};
-                    for (int k = 0; k < 4; ++k) {
-                        const auto& e = expected[k];
-                        ASSERT_EQ(out[k][i], slowOver(e.source, e.mask, backdrop[i])) << describe(
-                            e.kernel, len, coverage, static_cast<int>(i), e.source, e.mask, backdrop[i]);
+    Bodies bodies;
+    for (const bool avx2 : bodies.list()) {
+        bodies.use(avx2);
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        std::mt19937 rng(7);
+        for (int round = 0; round < 40; ++round) {
+            for (int len = 0; len <= 19; ++len) {
+                for (const uint32_t coverage : {1u, 77u, 254u, 255u}) {
+                    const size_t n = static_cast<size_t>(len);
+                    std::vector<uint32_t> backdrop(n), source(n);
+                    std::vector<uint8_t> mask(n);
+                    for (size_t i = 0; i < n; ++i) {
+                        backdrop[i] = premultiplied(rng);
+                        source[i] = premultiplied(rng);
+                        mask[i] = maskByte(rng);
+                    }
+                    const uint32_t color = premultiplied(rng);
+                    // overSolid takes its colour scaled by the coverage already, as its callers give it.
+                    const uint32_t scaledColor = scale4(color, coverage);
+                    std::vector<uint32_t> out[4] = {backdrop, backdrop, backdrop, backdrop};
+                    overSolid(out[0].data(), len, scaledColor);
+                    overSolidMasked(out[1].data(), len, color, mask.data(), coverage);
+                    overPixels(out[2].data(), source.data(), len, coverage);
+                    overPixelsMasked(out[3].data(), source.data(), len, mask.data(), coverage);
+                    for (size_t i = 0; i < n; ++i) {
+                        const uint32_t m = mul(coverage, mask[i]);
+                        const struct {
+                            const char* kernel;
+                            uint32_t source, mask;
+                        } expected[4] = {{"overSolid", scaledColor, 255},
+                                         {"overSolidMasked", color, m},
+                                         {"overPixels", source[i], coverage},
+                                         {"overPixelsMasked", source[i], m}};
+                        for (int k = 0; k < 4; ++k) {
+                            const auto& e = expected[k];
+                            ASSERT_EQ(out[k][i], slowOver(e.source, e.mask, backdrop[i])) << describe(
+                                e.kernel, len, coverage, static_cast<int>(i), e.source, e.mask, backdrop[i]);
+                        }
                     }
                 }
             }
