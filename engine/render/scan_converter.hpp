@@ -74,6 +74,7 @@ private:
     void steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first, int32_t last);
     // A steep edge's part of a row: three neighbouring cells from `column` on.
     void addCells(int32_t row, int32_t column, float first, float second, float third);
+    // An edge along one column, rows [first, last).
     void vertical(double x, double y0, double y1, double direction, int32_t first, int32_t last);
     void accumulate(int32_t row, double xa, double xb, double cover);
     void mark(int32_t row, int32_t x0, int32_t x1);
