@@ -104,6 +104,34 @@ __attribute__((target("avx2"))) int32_t translucentEights(uint32_t* d, int32_t l
     return i;
 }
 
+// solidMasked's opaque loop eight pixels a step (an opaque shape's edge): the same lanes and
+// products in 256-bit registers. Returns how many pixels it did (whole eights); the caller does the
+// rest.
+__attribute__((target("avx2"))) int32_t opaqueMaskedEights(uint32_t* d, int32_t len, uint32_t color,
+                                                           const uint8_t* mask) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int32_t>(color)), zero);
+    int32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        // The unpacks work within each 128-bit half: `lo` holds pixels 0-1 and 4-5, `hi` 2-3 and 6-7,
+        // and the weights are spread to match.
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)),
+                                                _mm_setzero_si128());
+        const __m256i pairs =
+            _mm256_set_m128i(_mm_unpackhi_epi16(bytes, bytes), _mm_unpacklo_epi16(bytes, bytes));
+        const __m256i m0 = _mm256_unpacklo_epi32(pairs, pairs), m1 = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo =
+            _mm256_add_epi16(mulDiv255Wide(source, m0),
+                             mulDiv255Wide(_mm256_unpacklo_epi8(v, zero), _mm256_sub_epi16(full, m0)));
+        const __m256i hi =
+            _mm256_add_epi16(mulDiv255Wide(source, m1),
+                             mulDiv255Wide(_mm256_unpackhi_epi8(v, zero), _mm256_sub_epi16(full, m1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 } // namespace
 #endif
 
@@ -138,7 +166,9 @@ void overSolid(uint32_t* d, int32_t len, uint32_t color) {
 
 namespace {
 
-enum class SolidBlend { over, multiply };
+// overOpaque: source-over of an opaque colour. Scaled by weight w its alpha is w * 255 / 255 = w
+// exactly, so what it leaves of the pixel below is 255 - w, with no need to read the alpha back.
+enum class SolidBlend { over, overOpaque, multiply };
 
 // `color` scaled by coverage * mask[i] / 255 onto pixel i by `blend`.
 template <SolidBlend blend>
@@ -147,13 +177,16 @@ void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, 
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
-    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage));
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage)), full = _mm_set1_epi16(255);
     for (; i + 4 <= len; i += 4) {
         __m128i m0, m1;
         maskWeights(mask + i, coverage, scale, m0, m1);
         const __m128i v = load4(d + i), s0 = mulDiv255(source, m0), s1 = mulDiv255(source, m1);
         if constexpr (blend == SolidBlend::over) {
             store4(d + i, over2(s0, low(v)), over2(s1, high(v)));
+        } else if constexpr (blend == SolidBlend::overOpaque) {
+            store4(d + i, _mm_add_epi16(s0, mulDiv255(low(v), _mm_sub_epi16(full, m0))),
+                   _mm_add_epi16(s1, mulDiv255(high(v), _mm_sub_epi16(full, m1))));
         } else {
             store4(d + i, multiply2(s0, low(v)), multiply2(s1, high(v)));
         }
@@ -161,74 +194,25 @@ void solidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, 
 #endif
     for (; i < len; ++i) {
         const uint32_t s = scale4(color, div255(coverage * mask[i]));
-        d[i] = blend == SolidBlend::over ? over(s, d[i]) : multiply(s, d[i]);
+        d[i] = blend == SolidBlend::multiply ? multiply(s, d[i]) : over(s, d[i]);
     }
 }
 
 } // namespace
-
-#if defined(WENDO_AVX2_KERNELS)
-namespace {
-
-// The SSE2 loop below, eight pixels a step: the same lanes and products in 256-bit registers. Returns
-// how many pixels it did (whole eights); the caller does the rest.
-__attribute__((target("avx2"))) int32_t opaqueMaskedEights(uint32_t* d, int32_t len, uint32_t color,
-                                                           const uint8_t* mask) {
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-    const __m256i source = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int32_t>(color)), zero);
-    int32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-        // The unpacks work within each 128-bit half: `lo` holds pixels 0-1 and 4-5, `hi` 2-3 and 6-7,
-        // and the weights are spread to match.
-        const __m128i bytes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)),
-                                                _mm_setzero_si128());
-        const __m256i pairs =
-            _mm256_set_m128i(_mm_unpackhi_epi16(bytes, bytes), _mm_unpacklo_epi16(bytes, bytes));
-        const __m256i m0 = _mm256_unpacklo_epi32(pairs, pairs), m1 = _mm256_unpackhi_epi32(pairs, pairs);
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i lo =
-            _mm256_add_epi16(mulDiv255Wide(source, m0),
-                             mulDiv255Wide(_mm256_unpacklo_epi8(v, zero), _mm256_sub_epi16(full, m0)));
-        const __m256i hi =
-            _mm256_add_epi16(mulDiv255Wide(source, m1),
-                             mulDiv255Wide(_mm256_unpackhi_epi8(v, zero), _mm256_sub_epi16(full, m1)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
-    }
-    return i;
-}
-
-} // namespace
-#endif
 
 void overSolidMasked(uint32_t* d, int32_t len, uint32_t color, const uint8_t* mask, uint32_t coverage) {
-#if defined(__SSE2__)
-    // An opaque colour scaled by weight w has alpha w * 255 / 255 = w exactly: what it leaves of the
-    // pixel below is 255 - w, with no need to read the alpha back (the commonest masked span, an
-    // opaque shape's edge).
-    if (color >> 24 == 255) {
-        assert(len >= 0 && coverage > 0 && coverage <= 255);
-        const __m128i source = low(_mm_set1_epi32(static_cast<int32_t>(color)));
-        const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(coverage)), full = _mm_set1_epi16(255);
-        int32_t i = 0;
-#if defined(WENDO_AVX2_KERNELS)
-        if (coverage == 255 && cpuHasAvx2()) {
-            i = opaqueMaskedEights(d, len, color, mask);
-        }
-#endif
-        for (; i + 4 <= len; i += 4) {
-            __m128i m0, m1;
-            maskWeights(mask + i, coverage, scale, m0, m1);
-            const __m128i v = load4(d + i);
-            store4(d + i, _mm_add_epi16(mulDiv255(source, m0), mulDiv255(low(v), _mm_sub_epi16(full, m0))),
-                   _mm_add_epi16(mulDiv255(source, m1), mulDiv255(high(v), _mm_sub_epi16(full, m1))));
-        }
-        for (; i < len; ++i) {
-            d[i] = over(scale4(color, div255(coverage * mask[i])), d[i]);
-        }
+    if (color >> 24 != 255) {
+        solidMasked<SolidBlend::over>(d, len, color, mask, coverage);
         return;
     }
+    // An opaque colour: the commonest masked span, an opaque shape's edge.
+    int32_t done = 0;
+#if defined(WENDO_AVX2_KERNELS)
+    if (coverage == 255 && cpuHasAvx2()) {
+        done = opaqueMaskedEights(d, len, color, mask);
+    }
 #endif
-    solidMasked<SolidBlend::over>(d, len, color, mask, coverage);
+    solidMasked<SolidBlend::overOpaque>(d + done, len - done, color, mask + done, coverage);
 }
 
 void multiplySolid(uint32_t* d, int32_t len, uint32_t color) {

@@ -49,17 +49,28 @@ private:
 
 constexpr int32_t chunkSize = 8; // a multiple of 8: the conversion packs 8 bytes at a time
 
+#if defined(__SSE2__)
+// The running sums of four cells, carried on from `carry` (the same sum in every lane).
+inline __m128 runningSums(__m128 x, __m128 carry) {
+    x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
+    x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
+    return _mm_add_ps(x, carry);
+}
+
+// The last lane of `x` in every lane.
+inline __m128 lastLane(__m128 x) {
+    return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
+
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
 // zeroed. Returns the winding at the chunk's right side.
 float sumChunk(float* cells, float winding, float* sums) {
 #if defined(__SSE2__)
     __m128 carry = _mm_set1_ps(winding);
     for (int32_t i = 0; i < chunkSize; i += 4) {
-        __m128 x = _mm_loadu_ps(cells + i);
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
-        x = _mm_add_ps(x, carry);
-        carry = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 x = runningSums(_mm_loadu_ps(cells + i), carry);
+        carry = lastLane(x);
         _mm_storeu_ps(sums + i, x);
         _mm_storeu_ps(cells + i, _mm_setzero_ps());
     }
@@ -80,21 +91,16 @@ float nonZeroChunk(float* cells, float winding, uint8_t* out) {
     static_assert(chunkSize == 8);
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
-    const auto sum = [](__m128 x, __m128 carry) {
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)));
-        x = _mm_add_ps(x, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 8)));
-        return _mm_add_ps(x, carry);
-    };
     const auto bytes = [&](__m128 x) {
         return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_andnot_ps(sign, x), one), full), half));
     };
-    const __m128 low = sum(_mm_loadu_ps(cells), _mm_set1_ps(winding));
-    const __m128 high = sum(_mm_loadu_ps(cells + 4), _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128 low = runningSums(_mm_loadu_ps(cells), _mm_set1_ps(winding));
+    const __m128 high = runningSums(_mm_loadu_ps(cells + 4), lastLane(low));
     _mm_storeu_ps(cells, _mm_setzero_ps());
     _mm_storeu_ps(cells + 4, _mm_setzero_ps());
     const __m128i words = _mm_packs_epi32(bytes(low), bytes(high));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
-    return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+    return _mm_cvtss_f32(lastLane(high));
 #else
     float sums[chunkSize];
     winding = sumChunk(cells, winding, sums);
