@@ -272,21 +272,27 @@ void FontLibrary::empty(TextLayout& out) {
     out.bounds = Bounds{};
 }
 
-void FontLibrary::prepare(const model::TextRun& run) {
-    if (run.size > 0 && std::isfinite(run.size)) {
-        scaledFont(face(run.fontFamily, run.weight).face.get(), run.size);
+cairo_scaled_font_t* FontLibrary::runFont(const model::TextRun& run, cairo_font_face_t** fontFace) {
+    if (!(run.size > 0 && std::isfinite(run.size))) {
+        return nullptr;
     }
+    cairo_font_face_t* resolved = face(run.fontFamily, run.weight).face.get();
+    if (fontFace != nullptr) {
+        *fontFace = resolved;
+    }
+    return scaledFont(resolved, run.size);
+}
+
+void FontLibrary::prepare(const model::TextRun& run) {
+    runFont(run, nullptr);
 }
 
 void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextLayout& out) {
     empty(out);
     ++_layouts;
-    if (!(run.size > 0 && std::isfinite(run.size))) {
-        return;
-    }
-    cairo_font_face_t* fontFace = face(run.fontFamily, run.weight).face.get();
-    cairo_scaled_font_t* font = scaledFont(fontFace, run.size);
-    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_t* fontFace = nullptr;
+    cairo_scaled_font_t* font = runFont(run, &fontFace);
+    if (font == nullptr || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
         return;
     }
     out.setFace(fontFace);

@@ -155,6 +155,9 @@ private:
 
     const Face& face(const std::string& family, uint16_t weight);
     cairo_scaled_font_t* scaledFont(cairo_font_face_t* face, float size);
+    // The scaled font `run` is laid out with, its face in `fontFace` when given; null (and the face
+    // untouched) when the run's size is not a usable one.
+    cairo_scaled_font_t* runFont(const model::TextRun& run, cairo_font_face_t** fontFace);
     // The layout's glyph outlines in its local units, owned by the caller (layout with a face only).
     cairo_path_t* glyphPath(const TextLayout& layout);
     // A mask whose surface is at least width x height and not far larger, cleared: a spare one or

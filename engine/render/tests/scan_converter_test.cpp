@@ -1,10 +1,9 @@
 // The scan converter against an obviously correct slow version: each pixel's coverage counted on a
 // 32 x 32 grid of sample points by the winding number of each point. Every case runs twice: as it
 // is (edges across many rows and columns) and with its edges cut into many short ones (most of a
-// row or column each). The converter computes exact
-// areas, so the two agree to within the grid's resolution at edges; everywhere else exactly. Where
-// two edges of one outline cross inside a pixel, areas add up where samples count the union once, so
-// a star's five inner corners may differ more.
+// row or column each). The converter computes exact areas, so the two agree to within the grid's
+// resolution at edges; everywhere else exactly. Where two edges of one outline cross inside a pixel,
+// areas add up where samples count the union once, so a star's five inner corners may differ more.
 // Also checks the shape of what it hands over: spans in order and inside the box.
 
 #include "render/scan_converter.hpp"
