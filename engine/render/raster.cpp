@@ -402,15 +402,11 @@ std::unique_lock<std::mutex> BandRasterizer::storageGuard(bool moving) {
 // It reads the list under the storage lock, which the recorder takes only to move the list's storage.
 // With nothing to do it yields, then naps until more may have come (commands are not signalled
 // one by one) or the recording ends (that is signalled, so the flush does not wait for a nap).
-// When the recording ends it stops at once: the commands it has not reached are left to the
-// rasterize, whose threads share them, rather than to this thread while the recorder waits for it.
 void BandRasterizer::prepareAhead() {
     GeometryWorkspace& workspace = _workspaces.back();
     unsigned idle = 0;
     for (;;) {
-        if (_recorded.load(std::memory_order_acquire)) {
-            return;
-        }
+        const bool recorded = _recorded.load(std::memory_order_acquire);
         const size_t limit = std::min(_published.load(std::memory_order_acquire), _aheadRoom);
         const size_t i = _claimed.load(std::memory_order_relaxed);
         if (i < limit) {
@@ -419,6 +415,8 @@ void BandRasterizer::prepareAhead() {
             prepareCoreDraw(_list->draws()[i], _list->clips(), _settings.coreTolerance, _target.width,
                             _target.height, workspace, _draws[i]);
             idle = 0;
+        } else if (recorded) {
+            return;
         } else if (++idle < 64) {
             std::this_thread::yield();
         } else {
