@@ -275,8 +275,8 @@ double closedArea(const Polylines& in) {
             continue;
         }
         const Vec2* p = &in.points[c.start];
-        for (uint32_t i = 0; i < c.count; ++i) {
-            area += cross(p[i], p[(i + 1) % c.count]);
+        for (uint32_t i = 0, previous = c.count - 1; i < c.count; previous = i++) {
+            area += cross(p[previous], p[i]);
         }
     }
     return area;
