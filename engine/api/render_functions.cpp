@@ -10,12 +10,12 @@
 #include "engine_state.hpp"
 #include "orvo_api.hpp"
 
-#include "render/artboard_painter.hpp"
-#include "render/command_decoder.hpp"
-#include "render/render_paint.hpp"
-#include "render/render_path.hpp"
-#include "render/renderer.hpp"
-#include "render/text_layout.hpp"
+#include "render/artboard/artboard_painter.hpp"
+#include "render/record/command_decoder.hpp"
+#include "render/record/render_paint.hpp"
+#include "render/record/render_path.hpp"
+#include "render/record/renderer.hpp"
+#include "render/text/text_layout.hpp"
 
 #include "frame_stages.hpp"
 #include "texture_registry.hpp"

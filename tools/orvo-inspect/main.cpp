@@ -2,7 +2,7 @@
 
 #include "format/orvo_reader.hpp"
 #include "inspect_print.hpp"
-#include "render/preview.hpp"
+#include "render/artboard/preview.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -12,10 +12,10 @@
 //
 // Set RENDER_BENCH_PNG=<folder> to write each scenario's last frame as a PNG, to compare them by eye.
 
-#include "render/artboard_painter.hpp"
-#include "render/outline.hpp"
-#include "render/renderer.hpp"
-#include "render/text_layout.hpp"
+#include "render/artboard/artboard_painter.hpp"
+#include "render/artboard/outline.hpp"
+#include "render/record/renderer.hpp"
+#include "render/text/text_layout.hpp"
 
 #include "format/orvo_reader.hpp"
 #include "runtime/artboard_instance.hpp"

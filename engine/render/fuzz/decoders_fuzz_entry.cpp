@@ -4,8 +4,8 @@
 // command decoder must stop at the count or at the first command the bytes cannot hold, and the
 // outline it builds must be well formed and inside its own bounds.
 
-#include "render/command_decoder.hpp"
-#include "render/render_paint.hpp"
+#include "render/record/command_decoder.hpp"
+#include "render/record/render_paint.hpp"
 
 #include <cairo.h>
 

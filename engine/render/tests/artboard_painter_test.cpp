@@ -1,6 +1,6 @@
 #include "artboard_models.hpp"
-#include "render/artboard_painter.hpp"
-#include "render/text_layout.hpp"
+#include "render/artboard/artboard_painter.hpp"
+#include "render/text/text_layout.hpp"
 #include "test_canvas.hpp"
 
 #include <gtest/gtest.h>

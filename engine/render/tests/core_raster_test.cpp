@@ -9,12 +9,12 @@
 // edges of overlapping parts of one outline cross inside a pixel: the core adds up areas there
 // (its scan converter works on areas, not samples), Cairo counts samples of the union.
 
-#include "render/blend_mode.hpp"
-#include "render/device_outline.hpp"
-#include "render/flatten.hpp"
-#include "render/renderer.hpp"
-#include "render/stroker.hpp"
-#include "render/text_layout.hpp"
+#include "render/raster/blend_mode.hpp"
+#include "render/raster/device_outline.hpp"
+#include "render/raster/flatten.hpp"
+#include "render/raster/stroker.hpp"
+#include "render/record/renderer.hpp"
+#include "render/text/text_layout.hpp"
 #include "test_canvas.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "render/command_decoder.hpp"
-#include "render/render_paint.hpp"
+#include "render/record/command_decoder.hpp"
+#include "render/record/render_paint.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // and mask values at their ends (0, 255) and between. On a processor with AVX2 the kernels that
 // have a body for it run twice, with it and with the SSE2 body alone.
 
-#include "render/cpu_features.hpp"
-#include "render/over_kernels.hpp"
+#include "render/raster/cpu_features.hpp"
+#include "render/raster/over_kernels.hpp"
 
 #include <gtest/gtest.h>
 

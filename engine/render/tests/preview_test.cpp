@@ -1,5 +1,5 @@
 #include "artboard_models.hpp"
-#include "render/preview.hpp"
+#include "render/artboard/preview.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

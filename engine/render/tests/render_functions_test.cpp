@@ -1,7 +1,7 @@
 #include "api/engine_state.hpp"
 #include "api/orvo_api.hpp"
 #include "artboard_models.hpp"
-#include "render/render_path.hpp"
+#include "render/record/render_path.hpp"
 
 #include "texture_registry.hpp"
 

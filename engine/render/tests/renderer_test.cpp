@@ -1,4 +1,4 @@
-#include "render/renderer.hpp"
+#include "render/record/renderer.hpp"
 #include "test_canvas.hpp"
 
 #include <gmock/gmock.h>

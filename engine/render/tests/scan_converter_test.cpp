@@ -6,7 +6,7 @@
 // areas add up where samples count the union once, so a star's five inner corners may differ more.
 // Also checks the shape of what it hands over: spans in order and inside the box.
 
-#include "render/scan_converter.hpp"
+#include "render/raster/scan_converter.hpp"
 
 #include <gtest/gtest.h>
 

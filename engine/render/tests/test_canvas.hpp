@@ -2,7 +2,7 @@
 
 // A pixel buffer for tests, with straight-alpha reads and PNG output for looking at results.
 
-#include "render/raster.hpp"
+#include "render/raster/raster.hpp"
 
 #include <cairo.h>
 
