@@ -26,10 +26,25 @@ int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << "usage: wendo\n"
-                         "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
-                         "fullscreen. Without a display, use wendo-headless.\n";
+            std::cout
+                << "usage: wendo [--threads N]\n"
+                   "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
+                   "fullscreen. Without a display, use wendo-headless.\n"
+                   "\n"
+                   "  --threads N   draw with N raster threads (1 to 256; default: one per core the\n"
+                   "                process may use, from its CPU affinity and its cgroup's CPU quota)\n";
             return 0;
+        }
+        if (std::strcmp(argv[i], "--threads") == 0) {
+            const auto threads = i + 1 < argc ? wendo::parseRasterThreads(argv[i + 1]) : std::nullopt;
+            if (!threads) {
+                std::cerr << "wendo: --threads takes a whole number from 1 to " << wendo::maxRasterThreads
+                          << " (try --help)\n";
+                return 2;
+            }
+            wendo::setRasterThreads(*threads);
+            ++i;
+            continue;
         }
         std::cerr << "wendo: unknown argument " << argv[i] << " (try --help)\n";
         return 2;

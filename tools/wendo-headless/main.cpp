@@ -33,7 +33,7 @@ constexpr const char* usage =
     "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
     "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
     "                      [--stats] [--stats-from SECONDS] [--live] [--live-per-level]\n"
-    "                      [--assets DIR]\n";
+    "                      [--assets DIR] [--threads N] [--capture SECONDS:FILE]...\n";
 
 constexpr const char* help =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
@@ -51,6 +51,9 @@ constexpr const char* help =
     "  --frames N             run N frames\n"
     "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable); a time before\n"
     "                         the first drawn frame writes that first frame\n"
+    "  --capture SECONDS:FILE write the display list of the frame at that virtual time as a frame capture\n"
+    "                         (repeatable; docs/frame-capture.md): its outlines, paints, clips, text and\n"
+    "                         a digest of its picture, to be replayed by render_bench\n"
     "  --events               print one line per game event on stdout as it happens:\n"
     "                         'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
     "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
@@ -72,9 +75,11 @@ constexpr const char* help =
     "                         be compared with the first menu\n"
     "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
     "                         to this executable (or in ../share/wendo)\n"
+    "  --threads N            draw with N raster threads (1 to 256; default: one per core the process\n"
+    "                         may use, from its CPU affinity and its cgroup's CPU quota)\n"
     "  --help                 this text\n"
     "\n"
-    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
+    "Exit status: 0 on success, 1 when the run fails (a script, screenshot or capture that cannot be written, or\n"
     "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
 
@@ -92,12 +97,14 @@ struct Options {
     std::optional<double> seconds;
     std::optional<int64_t> frames;
     std::vector<Shot> shots;
+    std::vector<Shot> captures;
     bool events = false;
     bool stats = false;
     double statsFrom = 0.0;
     bool live = false;
     bool livePerLevel = false;
     std::filesystem::path assets;
+    unsigned threads = 0; // 0: one per usable core
 };
 
 template <typename T>
@@ -203,6 +210,13 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             }
             options.stats = true;
             options.statsFrom = *from;
+        } else if (arg == "--threads") {
+            const auto threads = wendo::parseRasterThreads(value);
+            if (!threads) {
+                return fail("--threads takes a whole number from 1 to " +
+                            std::to_string(wendo::maxRasterThreads) + ", not '" + std::string(value) + "'");
+            }
+            options.threads = *threads;
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--assets") {
@@ -224,14 +238,16 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
                             "'");
             }
             options.frames = *frames;
-        } else if (arg == "--shot") {
+        } else if (arg == "--shot" || arg == "--capture") {
             const size_t colon = value.find(':');
             const auto seconds =
                 colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
             if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
-                return fail("--shot takes SECONDS:FILE.png, not '" + std::string(value) + "'");
+                return fail(std::string(arg) + " takes SECONDS:" + (arg == "--shot" ? "FILE.png" : "FILE") +
+                            ", not '" + std::string(value) + "'");
             }
-            options.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
+            (arg == "--shot" ? options.shots : options.captures)
+                .push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
         } else {
             return fail("unknown option " + std::string(arg));
         }
@@ -245,6 +261,12 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     for (const Shot& shot : options.shots) {
         if (shotFrame(options, shot) >= frameCount(options)) {
             return fail("--shot at " + std::to_string(shot.seconds) + " s is after the run's last frame");
+        }
+    }
+    for (const Shot& capture : options.captures) {
+        if (shotFrame(options, capture) >= frameCount(options)) {
+            return fail("--capture at " + std::to_string(capture.seconds) +
+                        " s is after the run's last frame");
         }
     }
     return true;
@@ -467,6 +489,62 @@ private:
     std::vector<std::string> _errors;
 };
 
+// Captures, like shots, take the first frame drawn at or after their time: the engine is asked to
+// capture before that frame runs, and the bytes are written once a frame has finished a picture.
+class CaptureWriter {
+public:
+    explicit CaptureWriter(const Options& options) {
+        for (const Shot& capture : options.captures) {
+            _pending.push_back({shotFrame(options, capture), capture.path});
+        }
+        std::stable_sort(_pending.begin(), _pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
+    }
+    ~CaptureWriter() { orvo::api::captureNextFrame(nullptr); }
+    CaptureWriter(const CaptureWriter&) = delete;
+    CaptureWriter& operator=(const CaptureWriter&) = delete;
+
+    void beforeFrame(int64_t frame) {
+        if (!_armed && _next < _pending.size() && _pending[_next].frame <= frame) {
+            _bytes.clear();
+            orvo::api::captureNextFrame(&_bytes);
+            _armed = true;
+        }
+    }
+
+    void afterFrame() {
+        if (!_armed || _bytes.empty()) {
+            return;
+        }
+        _armed = false;
+        const std::string& path = _pending[_next++].path;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(_bytes.data()), static_cast<std::streamsize>(_bytes.size()));
+        if (!out.flush()) {
+            _errors.push_back(path + ": cannot be written");
+        }
+    }
+
+    std::vector<std::string> finish() {
+        orvo::api::captureNextFrame(nullptr);
+        for (; _next < _pending.size(); ++_next) {
+            _errors.push_back(_pending[_next].path + ": no frame was drawn");
+        }
+        return _errors;
+    }
+
+private:
+    struct Pending {
+        int64_t frame;
+        std::string path;
+    };
+    std::vector<Pending> _pending;
+    size_t _next = 0;
+    bool _armed = false;
+    std::vector<uint8_t> _bytes;
+    std::vector<std::string> _errors;
+};
+
 int run(const Options& options) {
     std::vector<toolkit::headless::ScriptedPointer> script;
     if (!options.script.empty()) {
@@ -477,6 +555,7 @@ int run(const Options& options) {
         script = std::move(*events);
     }
     wendo::GameRandom::seedAll(options.seed);
+    wendo::setRasterThreads(options.threads);
     std::vector<FrameCost> costs;
     int status = 0;
     {
@@ -494,14 +573,17 @@ int run(const Options& options) {
         wendo::wireEngine(app.binding());
         app.addPointers(script);
         ShotWriter shots(options);
+        CaptureWriter captures(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
         for (int64_t frame = 0; frame < frames && !menuFailed; ++frame) {
+            captures.beforeFrame(frame);
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
+            captures.afterFrame();
             // Kept only when asked for: a soak run must not grow by a record per frame.
             if (options.stats && last.drew && last.virtualSeconds >= options.statsFrom - 1e-9) {
                 costs.push_back(FrameCost{last.wallSeconds * 1000.0, cpuMs});
@@ -510,6 +592,10 @@ int run(const Options& options) {
         }
         for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
+            status = 1;
+        }
+        for (const std::string& error : captures.finish()) {
+            std::cerr << "wendo-headless: capture failed: " << error << "\n";
             status = 1;
         }
         // Leaving this scope unmounts the widget tree, which releases the painter, its handles and any

@@ -291,12 +291,23 @@ void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
     }
 }
 
-// Bands of tileRows rows, the last taking the remainder.
+int32_t BandRasterizer::tileRows(int32_t height, unsigned threads) {
+    assert(height > 0 && threads > 0);
+    int32_t rows = maxTileRows;
+    const int64_t wanted = static_cast<int64_t>(tilesPerThread) * threads;
+    while (rows > minTileRows && rows / 2 < height && (height + rows - 1) / rows < wanted) {
+        rows /= 2;
+    }
+    return rows;
+}
+
+// Tiles of tileRows rows, the last taking the remainder.
 void BandRasterizer::splitTiles(const Surface& target) {
-    const size_t tiles = std::max<size_t>(static_cast<size_t>((target.height + tileRows - 1) / tileRows), 1);
+    const int32_t rows = tileRows(target.height, threads());
+    const size_t tiles = static_cast<size_t>((target.height + rows - 1) / rows);
     _splits.resize(tiles + 1);
     for (size_t i = 0; i < tiles; ++i) {
-        _splits[i] = static_cast<int32_t>(i) * tileRows;
+        _splits[i] = static_cast<int32_t>(i) * rows;
     }
     _splits[tiles] = target.height;
 }

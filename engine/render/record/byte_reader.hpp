@@ -35,6 +35,43 @@ public:
         return true;
     }
 
+    bool u64(uint64_t* out) {
+        uint32_t low = 0, high = 0;
+        if (!has(8) || !u32(&low) || !u32(&high)) {
+            return false;
+        }
+        *out = static_cast<uint64_t>(high) << 32 | low;
+        return true;
+    }
+
+    bool i32(int32_t* out) {
+        uint32_t bits = 0;
+        if (!u32(&bits)) {
+            return false;
+        }
+        *out = static_cast<int32_t>(bits);
+        return true;
+    }
+
+    bool f64(double* out) {
+        uint64_t bits = 0;
+        if (!u64(&bits)) {
+            return false;
+        }
+        std::memcpy(out, &bits, sizeof bits);
+        return true;
+    }
+
+    // Views the next `count` bytes and moves past them.
+    bool bytes(size_t count, const uint8_t** out) {
+        if (!has(count)) {
+            return false;
+        }
+        *out = _bytes + _offset;
+        _offset += count;
+        return true;
+    }
+
     bool f32(float* out) {
         uint32_t bits = 0;
         if (!u32(&bits)) {

@@ -1,0 +1,62 @@
+// The frame capture reader's fuzz entry. An input is a capture's bytes. The reader must accept or
+// refuse them cleanly; what it accepts must write back to bytes that read again into the same bytes
+// (every index, count and number it let through is one the writer can state), and, on a small
+// target, must draw on two threads exactly as on one.
+
+#include "render/raster/raster.hpp"
+#include "render/record/frame_capture.hpp"
+#include "render/record/renderer.hpp"
+#include "render/text/text_layout.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace orvo::render;
+
+[[noreturn]] void finding(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// Replays are kept to targets this small, so that one input stays quick.
+constexpr int64_t maxReplayPixels = 256 * 256;
+
+uint64_t replay(const FrameCapture& capture, unsigned threads) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
+    const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
+    BandRasterizer rasterizer(threads);
+    rasterizer.rasterize(capture.list, target, RendererOptions::coreRaster(),
+                         FontLibrary::shared().options());
+    return pictureDigest(target);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::unique_ptr<FrameCapture> capture;
+    if (!readCapture(data, size, capture).empty()) {
+        if (capture != nullptr) {
+            finding("a refused capture left a result");
+        }
+        return 0;
+    }
+    const std::vector<uint8_t> written =
+        encodeCapture(capture->list, capture->width, capture->height, capture->digest);
+    std::unique_ptr<FrameCapture> again;
+    if (!readCapture(written.data(), written.size(), again).empty()) {
+        finding("an accepted capture wrote bytes the reader refuses");
+    }
+    if (encodeCapture(again->list, again->width, again->height, again->digest) != written) {
+        finding("an accepted capture does not write back stably");
+    }
+    if (int64_t{capture->width} * capture->height <= maxReplayPixels &&
+        replay(*capture, 1) != replay(*capture, 2)) {
+        finding("a capture draws differently on one thread and on two");
+    }
+    return 0;
+}
