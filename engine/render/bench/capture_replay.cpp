@@ -1,12 +1,13 @@
 // Frame captures as benchmark scenes: each capture in the scenes folder (engine/render/bench/scenes,
 // the level's densest frames) and in the files RENDER_BENCH_CAPTURES names (colon-separated) is read
-// and drawn again by the raster core, on 1, 2 and 4 threads. Every replay's picture is checked
+// and drawn again by the raster core, on 1, 2 and 4 threads, with occlusion culling off (cull:0, the
+// core as it was) and on (cull:1). Every replay's picture is checked
 // against the digest of the game's own picture of that frame: a replay that differs stops with an
 // error rather than report a time.
 //
-// Counters: draws (the frame's commands), allocs_per_frame (operator new calls from every thread
-// during a replayed frame, after the first few: a steady frame must make none), and mpx (the
-// target's megapixels).
+// Counters: draws (the frame's commands), hidden (those culling left out), allocs_per_frame (operator new
+// calls from every thread during a replayed frame, after the first few: a steady frame must make none), and
+// mpx (the target's megapixels).
 //
 // A capture is made with `wendo-headless --capture SECONDS:FILE` (docs/frame-capture.md).
 
@@ -23,9 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,7 +119,48 @@ std::vector<std::filesystem::path> captureFiles() {
     return files;
 }
 
-void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsigned threads) {
+// `list` without the draws `drop` marks.
+void copyWithout(const DisplayList& list, const std::vector<uint8_t>& drop, DisplayList& out) {
+    out.reset();
+    if (list.hasClear()) {
+        out.setClear(list.clearColor());
+    }
+    for (const ClipEntry& clip : list.clips()) {
+        out.addClip(clip);
+    }
+    for (size_t i = 0; i < list.draws().size(); ++i) {
+        if (!drop[i]) {
+            out.addDraw(list.draws()[i]);
+        }
+    }
+}
+
+// The perfect cull, by brute force: every draw whose removal alone leaves the picture as it is.
+// Found once per capture (it draws the frame once per draw, on every core).
+const std::vector<uint8_t>& oracleHidden(const FrameCapture& capture, const std::string& key) {
+    static std::map<std::string, std::vector<uint8_t>> found;
+    if (auto it = found.find(key); it != found.end()) {
+        return it->second;
+    }
+    const size_t count = capture.list.draws().size();
+    std::vector<uint8_t> hidden(count, 0), drop(count, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
+    const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
+    BandRasterizer rasterizer(std::max(1u, std::thread::hardware_concurrency()));
+    RasterSettings settings = RendererOptions::coreRaster();
+    settings.cull = false;
+    DisplayList without;
+    for (size_t i = 0; i < count; ++i) {
+        drop[i] = 1;
+        copyWithout(capture.list, drop, without);
+        rasterizer.rasterize(without, target, settings, FontLibrary::shared().options());
+        hidden[i] = pictureDigest(target) == capture.digest;
+        drop[i] = 0;
+    }
+    return found.emplace(key, std::move(hidden)).first->second;
+}
+
+void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsigned threads, int cull) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::unique_ptr<FrameCapture> capture;
@@ -127,13 +171,24 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
     std::vector<uint32_t> pixels(static_cast<size_t>(capture->width) * static_cast<size_t>(capture->height));
     const Surface target{pixels.data(), capture->width, capture->height, capture->width * 4};
     BandRasterizer rasterizer(threads);
-    const RasterSettings settings = RendererOptions::coreRaster();
+    RasterSettings settings = RendererOptions::coreRaster();
+    settings.cull = cull == 1;
+    // cull:2, the perfect cull: the list without every draw that changes no pixel.
+    DisplayList oracle;
+    const DisplayList* list = &capture->list;
+    size_t oracleCount = 0;
+    if (cull == 2) {
+        const std::vector<uint8_t>& hidden = oracleHidden(*capture, file.string());
+        copyWithout(capture->list, hidden, oracle);
+        oracleCount = capture->list.draws().size() - oracle.draws().size();
+        list = &oracle;
+    }
     const cairo_font_options_t* fonts = FontLibrary::shared().options();
     int64_t frames = 0;
     uint64_t counted = 0;
     for (auto _ : state) {
         const uint64_t before = allocations.load(std::memory_order_relaxed);
-        rasterizer.rasterize(capture->list, target, settings, fonts);
+        rasterizer.rasterize(*list, target, settings, fonts);
         if (++frames > warmFrames) {
             counted += allocations.load(std::memory_order_relaxed) - before;
         }
@@ -144,21 +199,27 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
         return;
     }
     state.counters["draws"] = static_cast<double>(capture->list.draws().size());
+    state.counters["hidden"] = static_cast<double>(cull == 2 ? oracleCount : rasterizer.lastHidden());
     state.counters["mpx"] = static_cast<double>(pixels.size()) * 1e-6;
     state.counters["allocs_per_frame"] =
         frames > warmFrames ? static_cast<double>(counted) / static_cast<double>(frames - warmFrames) : 0.0;
 }
 
-// Registered before main runs, one benchmark per capture and thread count.
+// Registered before main runs: per capture, each thread count with culling off and on in turn.
 const bool registered = [] {
     for (const std::filesystem::path& file : captureFiles()) {
         for (const unsigned threads : {1u, 2u, 4u}) {
-            const std::string name =
-                "BM_Capture/" + file.stem().string() + "/threads:" + std::to_string(threads);
-            benchmark::RegisterBenchmark(
-                name.c_str(), [file, threads](benchmark::State& state) { BM_Capture(state, file, threads); })
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+            for (const int cull : {0, 1, 2}) {
+                const std::string name = "BM_Capture/" + file.stem().string() +
+                                         "/threads:" + std::to_string(threads) +
+                                         "/cull:" + std::to_string(cull);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [file, threads, cull](benchmark::State& state) {
+                                                 BM_Capture(state, file, threads, cull);
+                                             })
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     return true;
