@@ -1,13 +1,14 @@
 // Frame captures as benchmark scenes: each capture in the scenes folder (engine/render/bench/scenes,
 // the level's densest frames) and in the files RENDER_BENCH_CAPTURES names (colon-separated) is read
-// and drawn again by the raster core, on 1, 2 and 4 threads, with occlusion culling off (cull:0, the
-// core as it was) and on (cull:1). Every replay's picture is checked
-// against the digest of the game's own picture of that frame: a replay that differs stops with an
-// error rather than report a time.
+// and drawn again by the raster core, on 1, 2 and 4 threads, and once more on one thread without the
+// draws that change no pixel (perfect_cull: what culling hidden draws could gain at most, found by
+// brute force the first time, drawing the frame once per draw on every core). Every replay's picture
+// is checked against the digest of the game's own picture of that frame: a replay that differs stops
+// with an error rather than report a time.
 //
-// Counters: draws (the frame's commands), hidden (those culling left out), allocs_per_frame (operator new
-// calls from every thread during a replayed frame, after the first few: a steady frame must make none), and
-// mpx (the target's megapixels).
+// Counters: draws (the frame's commands), hidden (those the perfect cull leaves out),
+// allocs_per_frame (operator new calls from every thread during a replayed frame, after the first
+// few: a steady frame must make none), and mpx (the target's megapixels).
 //
 // A capture is made with `wendo-headless --capture SECONDS:FILE` (docs/frame-capture.md).
 
@@ -147,8 +148,7 @@ const std::vector<uint8_t>& oracleHidden(const FrameCapture& capture, const std:
     std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
     const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
     BandRasterizer rasterizer(std::max(1u, std::thread::hardware_concurrency()));
-    RasterSettings settings = RendererOptions::coreRaster();
-    settings.cull = false;
+    const RasterSettings settings = RendererOptions::coreRaster();
     DisplayList without;
     for (size_t i = 0; i < count; ++i) {
         drop[i] = 1;
@@ -160,7 +160,8 @@ const std::vector<uint8_t>& oracleHidden(const FrameCapture& capture, const std:
     return found.emplace(key, std::move(hidden)).first->second;
 }
 
-void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsigned threads, int cull) {
+void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsigned threads,
+                bool perfectCull) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::unique_ptr<FrameCapture> capture;
@@ -171,13 +172,12 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
     std::vector<uint32_t> pixels(static_cast<size_t>(capture->width) * static_cast<size_t>(capture->height));
     const Surface target{pixels.data(), capture->width, capture->height, capture->width * 4};
     BandRasterizer rasterizer(threads);
-    RasterSettings settings = RendererOptions::coreRaster();
-    settings.cull = cull == 1;
-    // cull:2, the perfect cull: the list without every draw that changes no pixel.
+    const RasterSettings settings = RendererOptions::coreRaster();
+    // The perfect cull: the list without every draw that changes no pixel.
     DisplayList oracle;
     const DisplayList* list = &capture->list;
     size_t oracleCount = 0;
-    if (cull == 2) {
+    if (perfectCull) {
         const std::vector<uint8_t>& hidden = oracleHidden(*capture, file.string());
         copyWithout(capture->list, hidden, oracle);
         oracleCount = capture->list.draws().size() - oracle.draws().size();
@@ -199,28 +199,29 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
         return;
     }
     state.counters["draws"] = static_cast<double>(capture->list.draws().size());
-    state.counters["hidden"] = static_cast<double>(cull == 2 ? oracleCount : rasterizer.lastHidden());
+    state.counters["hidden"] = static_cast<double>(oracleCount);
     state.counters["mpx"] = static_cast<double>(pixels.size()) * 1e-6;
     state.counters["allocs_per_frame"] =
         frames > warmFrames ? static_cast<double>(counted) / static_cast<double>(frames - warmFrames) : 0.0;
 }
 
-// Registered before main runs: per capture, each thread count with culling off and on in turn.
+// Registered before main runs: per capture, each thread count, then the perfect cull on one thread.
 const bool registered = [] {
     for (const std::filesystem::path& file : captureFiles()) {
         for (const unsigned threads : {1u, 2u, 4u}) {
-            for (const int cull : {0, 1, 2}) {
-                const std::string name = "BM_Capture/" + file.stem().string() +
-                                         "/threads:" + std::to_string(threads) +
-                                         "/cull:" + std::to_string(cull);
-                benchmark::RegisterBenchmark(name.c_str(),
-                                             [file, threads, cull](benchmark::State& state) {
-                                                 BM_Capture(state, file, threads, cull);
-                                             })
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
-            }
+            const std::string name =
+                "BM_Capture/" + file.stem().string() + "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [file, threads](benchmark::State& state) { BM_Capture(state, file, threads, false); })
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
         }
+        const std::string name = "BM_Capture/" + file.stem().string() + "/perfect_cull/threads:1";
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [file](benchmark::State& state) { BM_Capture(state, file, 1, true); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

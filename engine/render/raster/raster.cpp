@@ -242,8 +242,6 @@ size_t BandRasterizer::scratchBytes(bool held) const {
 
 void BandRasterizer::releaseScratch() {
     std::vector<CoreDraw>().swap(_draws);
-    std::vector<uint8_t>().swap(_hidden);
-    _culler = OcclusionCuller{};
     for (GeometryWorkspace& workspace : _workspaces) {
         workspace = GeometryWorkspace{};
     }
@@ -354,10 +352,6 @@ void BandRasterizer::prepareDraws(unsigned share) {
     for (size_t first = _claimed.fetch_add(block, std::memory_order_relaxed); first < draws.size();
          first = _claimed.fetch_add(block, std::memory_order_relaxed)) {
         for (size_t i = first; i < std::min(first + block, draws.size()); ++i) {
-            if (_hidden[i]) {
-                _draws[i] = CoreDraw{};
-                continue;
-            }
             prepareCoreDraw(draws[i], _list->clips(), _settings.coreTolerance, _target.width, _target.height,
                             workspace, _draws[i]);
         }
@@ -493,7 +487,7 @@ void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     CoreRaster* core = prepared ? _cores[share].get() : nullptr;
     for (size_t i = first; i < draws.size(); ++i) {
         const DrawCommand& command = draws[i];
-        if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1 || (prepared && _hidden[i])) {
+        if (command.box.y1 <= band.y0 || command.box.y0 >= band.y1) {
             continue;
         }
         band.executor->execute(list.clips(), command, prepared ? &_draws[i] : nullptr, core);
@@ -542,13 +536,6 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
         // As much room as the list's, so that both grow in the same frame.
         _draws.reserve(list.drawCapacity());
         _draws.resize(draws.size());
-        _hidden.reserve(list.drawCapacity());
-        if (settings.cull) {
-            _hiddenCount = _culler.cull(list, target.width, target.height, _hidden);
-        } else {
-            _hidden.assign(draws.size(), 0);
-            _hiddenCount = 0;
-        }
         _pool.run(threads, &BandRasterizer::prepareTask, this);
         // A fill's aliasing looks at the next command, which may not have been recorded when the
         // fill was prepared.

@@ -10,7 +10,6 @@
 // shared by the bands.
 
 #include "render/raster/core_raster.hpp"
-#include "render/raster/occlusion.hpp"
 #include "render/raster/worker_pool.hpp"
 #include "render/record/display_list.hpp"
 
@@ -43,9 +42,6 @@ struct RasterSettings {
     // coreTolerance device pixels; off, Cairo draws everything with the settings above.
     bool core = false;
     double coreTolerance = 0.2;
-    // With the core: draws that later opaque draws hide whole are left out before they are prepared
-    // (occlusion.hpp); the picture is the same either way.
-    bool cull = true;
 
     bool operator==(const RasterSettings&) const = default;
 };
@@ -143,8 +139,6 @@ public:
     // costs a system call per share).
     void setTiming(bool on) { _timing = on; }
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
-    // Commands the last rasterize left out as hidden (0 with culling off).
-    size_t lastHidden() const { return _hiddenCount; }
 
 private:
     struct SurfaceDone {
@@ -203,11 +197,6 @@ private:
     std::condition_variable _nap;
     std::vector<GeometryWorkspace> _workspaces;
     std::vector<std::unique_ptr<CoreRaster>> _cores;
-    // With culling on: per command, whether later draws hide it whole (it is neither prepared, unless
-    // the worker reached it while the frame was recorded, nor drawn).
-    OcclusionCuller _culler;
-    std::vector<uint8_t> _hidden;
-    size_t _hiddenCount = 0;
     const cairo_font_options_t* _fontOptions = nullptr;
 };
 

@@ -34,21 +34,6 @@ DeviceBox deviceBox(const Bounds& bounds, const cairo_matrix_t& matrix, double m
     return box;
 }
 
-double strokeMargin(const PaintSnapshot& paint, const cairo_matrix_t& m) {
-    if (!paint.stroke) {
-        return 0;
-    }
-    double factor = 0.5;
-    if (paint.join == CAIRO_LINE_JOIN_MITER) {
-        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
-    }
-    if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
-        factor = std::max(factor, M_SQRT2 * 0.5);
-    }
-    const double scale = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-    return paint.thickness * factor * scale;
-}
-
 DeviceBox intersect(const DeviceBox& a, const DeviceBox& b) {
     return DeviceBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }

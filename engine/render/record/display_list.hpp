@@ -53,10 +53,6 @@ struct PaintSnapshot {
     }
 };
 
-// How far in device pixels what `paint` draws under `matrix` can reach beyond its outline's control
-// points: 0 for a fill; for a stroke its reach (half its width, more at miter joins and square caps).
-double strokeMargin(const PaintSnapshot& paint, const cairo_matrix_t& matrix);
-
 // Clips nest: a clip applies its parent's first.
 struct ClipEntry {
     cairo_matrix_t matrix;

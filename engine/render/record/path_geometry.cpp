@@ -12,11 +12,9 @@ void PathGeometry::clear() {
     _hasCurrent = false;
     _open = _leftOpen = false;
     _currentX = _currentY = _startX = _startY = 0;
-    _interior = InteriorCache{};
 }
 
 void PathGeometry::header(cairo_path_data_type_t type, int length) {
-    _interior.known = false;
     cairo_path_data_t data;
     data.header.type = type;
     data.header.length = length;

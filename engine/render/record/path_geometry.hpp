@@ -6,9 +6,7 @@
 
 #include <cairo.h>
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -59,21 +57,6 @@ public:
     // What the outline's storage holds, used or not.
     size_t capacityBytes() const { return _data.capacity() * sizeof(cairo_path_data_t); }
 
-    // Rectangles inside the outline's fill, kept for the raster's occlusion culling (interiorOf),
-    // which fills it in; any change to the outline forgets it. Written only by the thread that
-    // records frames, before their draws are prepared.
-    struct InteriorCache {
-        static constexpr size_t maxBoxes = 32, hullSides = 16;
-        bool known = false;
-        uint8_t count = 0;
-        std::array<Bounds, maxBoxes> boxes;
-        // A polygon of hullSides sides around the outline's curves (x, y of each corner), tighter
-        // than its control points' box; none when `hull` is false.
-        bool hull = false;
-        std::array<double, 2 * hullSides> corners;
-    };
-    InteriorCache& interiorCache() const { return _interior; }
-
 private:
     void header(cairo_path_data_type_t type, int length);
     void point(double x, double y);
@@ -86,7 +69,6 @@ private:
     bool _leftOpen = false; // an earlier sub-path was left open
     double _currentX = 0, _currentY = 0;
     double _startX = 0, _startY = 0;
-    mutable InteriorCache _interior;
 };
 
 } // namespace orvo::render

@@ -22,6 +22,23 @@ bool invertible(const cairo_matrix_t& m) {
     return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
 }
 
+// How far a stroke can reach beyond its outline's control points, in user units.
+double strokeReach(const PaintSnapshot& paint) {
+    double factor = 0.5;
+    if (paint.join == CAIRO_LINE_JOIN_MITER) {
+        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
+    }
+    if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
+        factor = std::max(factor, M_SQRT2 * 0.5);
+    }
+    return paint.thickness * factor;
+}
+
+// The largest factor by which `m` stretches a length.
+double maxScale(const cairo_matrix_t& m) {
+    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
 } // namespace
 
 cairo_line_cap_t cairoCap(model::StrokeCap cap) {
@@ -193,7 +210,9 @@ bool Renderer::place(DrawCommand& command, const Bounds& bounds, double margin, 
     if (!invertible(command.matrix)) {
         return false;
     }
-    margin += strokeMargin(command.paint, command.matrix);
+    if (command.paint.stroke) {
+        margin += strokeReach(command.paint) * maxScale(command.matrix);
+    }
     command.box =
         intersect(deviceBox(bounds, command.matrix, margin, _target.width, _target.height), _state.clipBox);
     command.clip = _state.clip;
