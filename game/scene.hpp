@@ -107,7 +107,8 @@ public:
     // Copies the position (the argument is not kept) and sets the zoom.
     void setCamera(const Vec2D& position, double zoom);
 
-    // The frame: advances the level by `seconds` and draws it for `size` (device pixels).
+    // The frame: advances the level by `seconds` and draws it for `size` (device pixels), through the
+    // virtual view of LevelView.
     void draw(kestro::Renderer& renderer, double seconds, toolkit::Size size);
 
     void start();
@@ -154,6 +155,8 @@ public:
     std::unique_ptr<kestro::RenderPath> shadowPath;
     std::unique_ptr<kestro::RenderPaint> shadowPaint;
     double idleTime = 0.0;
+    // The frame's virtual view size (LevelView), in virtual pixels: what the camera's look-ahead and
+    // the rail gun's reach are measured against.
     toolkit::Size viewSize{0.0, 0.0};
     std::optional<Vec2D> joystickOrigin;
     Mat2D joystickInverse;
@@ -189,7 +192,7 @@ private:
         double rate = 0.0;
     };
     CameraTarget _cameraTarget(double seconds, double height);
-    void _placeCamera(double seconds, toolkit::Size size, const CameraTarget& target);
+    void _placeCamera(double seconds, toolkit::Size size, double viewScale, const CameraTarget& target);
     void _gatherVisible(const AABB& visible);
     void _advanceVisible(double seconds);
     void _advancePass(const std::vector<DynamicSceneObject*>& pass,

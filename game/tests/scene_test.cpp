@@ -2,6 +2,7 @@
 // camera, passes and layers, input, the markers, and the registry.
 
 #include "fake_engine_test.hpp"
+#include "level_view.hpp"
 #include "scene.hpp"
 #include "zombie.hpp"
 
@@ -378,7 +379,7 @@ TEST_F(SceneTest, ShakeDecaysAndMovesTheCameraSidewaysOnly) {
     for (int i = 0; i < 20; ++i) {
         scene->shake = -1.0;
         draw(0.0);
-        const double zoom = scene->cameraZoom;
+        const double zoom = scene->cameraZoom * LevelView::of(viewSize).scale;
         const float still = static_cast<float>(-scene->cameraPosition.x * zoom + viewSize.width / 2.0);
         EXPECT_GE(scene->viewTransform[4], still); // the centre goes left, the world right
         EXPECT_EQ(scene->viewTransform[5],
