@@ -217,6 +217,8 @@ private:
     std::vector<kestro::StateMachine*> _drawMachines;
     std::vector<kestro::StateMachine*> _overlayMachines;
     std::vector<kestro::StateMachine*> _sceneryMachines;
+    // The frame's query met the end fence.
+    bool _endingVisible = false;
 };
 
 } // namespace wendo

@@ -136,8 +136,10 @@ void Scene::_gatherVisible(const AABB& visible) {
     _characters.push_back(_character.get());
     _fallen.clear();
     _flyers.clear();
+    _endingVisible = false;
     dynamicTree.query(visible, [this](int, SceneObject* object) {
         auto* dynamic = static_cast<DynamicSceneObject*>(object);
+        _endingVisible = _endingVisible || object == ending;
         if (object->classification() == SceneClassification::sky) {
             _flyers.push_back(dynamic);
         } else if (object->classification() == SceneClassification::character) {
@@ -177,6 +179,11 @@ void Scene::_advanceVisible(double seconds) {
         } else if (object != _character.get()) {
             _finished.push_back(object);
         }
+    }
+    // A fence whose count has started keeps counting out of view: otherwise a hero who walks on past
+    // the truck takes the fence out of the view and the level never ends.
+    if (ending != nullptr && !_endingVisible && ending->endTime() > 0.0) {
+        ending->advance(seconds);
     }
     _character->addBatchMachines(_overlayMachines);
     _advancePass(_flyers, _overlayMachines, seconds);

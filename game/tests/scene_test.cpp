@@ -526,6 +526,26 @@ TEST_F(SceneTest, TheFenceCountsFromItsLineAndOnlyWhileInView) {
     EXPECT_EQ(events.count(GameEventKind::endReached), 1u);
 }
 
+TEST_F(SceneTest, AFenceThatHasStartedCountsOnOutOfViewSoWalkingOnStillEndsTheLevel) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    auto* fence = place<Ending>(Vec2D(0.0, 149.0)); // its line is one unit above the hero
+    scene->ending = fence;
+    draw(0.25);
+    ASSERT_EQ(fence->endTime(), 0.25);
+    // The hero walks on: the fence leaves the view.
+    fence->move(Vec2D(0.0, -100000.0));
+    draw(0.25);
+    ASSERT_FALSE(AABB::testOverlap(visibleBox(), fence->bounds()));
+    for (int i = 0; i < 30; ++i) {
+        draw(0.25);
+    }
+    EXPECT_EQ(fence->endTime(), 8.0);
+    EXPECT_FALSE(scene->isOver());
+    draw(0.25);
+    EXPECT_TRUE(scene->isOver());
+}
+
 TEST_F(SceneTest, TheGateOpensAtStart) {
     load();
     ASSERT_NE(scene, nullptr);
