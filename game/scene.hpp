@@ -13,6 +13,7 @@
 #include "game_events.hpp"
 #include "game_random.hpp"
 #include "hero.hpp"
+#include "hud.hpp"
 #include "math/mat2d.hpp"
 #include "math/vec2d.hpp"
 #include "orvo_kestro.hpp"
@@ -65,6 +66,8 @@ public:
     // Removed objects kept for reuse, of all kinds together; enough for the pieces a fight has in the
     // air at once.
     static constexpr size_t maxSpares = 64;
+    // Seconds after the hero's death from which a press returns to the menu.
+    static constexpr double exitDelay = 1.0;
     static constexpr uint32_t shadowColor = 0x5524161B;
     static constexpr const char* characterAsset = "assets/wendo_v3.orvo";
     static constexpr const char* healthBarAsset = "assets/hp_bar.orvo";
@@ -161,6 +164,9 @@ public:
     std::optional<Vec2D> joystickOrigin;
     Mat2D joystickInverse;
     Mat2D joystickTransform;
+    // The hints and kill counter; absent when the HUD file could not be loaded (the level plays on
+    // without them).
+    std::unique_ptr<Hud> hud;
 
     // The inputs of the private constructor, gathered by load(); nothing else can make a Scene of one.
     struct Assembly;
@@ -198,6 +204,7 @@ private:
     void _advancePass(const std::vector<DynamicSceneObject*>& pass,
                       std::vector<kestro::StateMachine*>& machines, double seconds);
     void _drawShadows(kestro::Renderer& renderer);
+    Hud::Status _hudStatus() const;
     void _reserveDrawLists(size_t objectCount);
     void _drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
                        SceneClassification layer);

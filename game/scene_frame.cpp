@@ -205,6 +205,18 @@ void Scene::_drawShadows(kestro::Renderer& renderer) {
     renderer.drawPath(*shadowPath, *shadowPaint);
 }
 
+Hud::Status Scene::_hudStatus() const {
+    const Hero& hero = *_character;
+    Hud::Status status;
+    status.started = started;
+    status.armed = hero.weapon() != HeroWeapon::none;
+    status.dead = hero.dead();
+    status.canContinue = hero.dead() && hero.deathTime() > exitDelay;
+    status.reachedEnd = reachedEnd();
+    status.kills = hero.kills();
+    return status;
+}
+
 void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
                           SceneClassification layer) {
     const ParallaxCamera camera =
@@ -270,6 +282,10 @@ void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size)
     renderer.transform(viewTransform);
     kestro::batchAdvanceAndRenderFFI(_overlayMachines, seconds, renderer);
     renderer.restore();
+
+    if (hud) {
+        hud->draw(renderer, seconds, view, _hudStatus());
+    }
 
     if (!_character->dead() && joystickArtboard != nullptr) {
         renderer.save();

@@ -45,6 +45,7 @@ struct Scene::Assembly {
     std::vector<kestro::Artboard*> cloudsArtboards;
     std::vector<kestro::Artboard*> rockArtboards;
     std::unique_ptr<kestro::StateMachine> bushMachine;
+    std::unique_ptr<Hud> hud;
 };
 
 namespace {
@@ -277,7 +278,26 @@ struct SceneLoader {
             fail(*job, error);
             return;
         }
-        finish(*job);
+        fetchHud(job);
+    }
+
+    // The hints are not needed to play: a HUD file that cannot be used is named on stderr and the
+    // level starts without it.
+    static void fetchHud(std::shared_ptr<Job> job) {
+        toolkit::rootBundle().load(Hud::asset, [job](toolkit::AssetResult result) {
+            std::string reason;
+            if (!result.ok()) {
+                reason = "cannot be read (" + *result.error + ")";
+            } else if (std::unique_ptr<kestro::File> file = kestro::decodeFFIOrvoFile(result.bytes)) {
+                job->assembly.hud = Hud::make(std::move(file), reason);
+            } else {
+                reason = unloadableReason(result.bytes);
+            }
+            if (!job->assembly.hud) {
+                std::fprintf(stderr, "%s: %s; the level shows no hints\n", Hud::asset, reason.c_str());
+            }
+            finish(*job);
+        });
     }
 
     static void fail(Job& job, const AssetError& error) {
@@ -325,6 +345,7 @@ Scene::Scene(Assembly& a) : Scene() {
     joystickArtboard = a.joystickArtboard;
     joystickMachine = a.joystickMachine;
     bushMachine = std::move(a.bushMachine);
+    hud = std::move(a.hud);
 
     joystickActiveInput = joystickMachine->boolean("joystickActive");
     shootingOnInput = joystickMachine->boolean("shootingOn");

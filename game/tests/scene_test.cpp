@@ -546,6 +546,30 @@ TEST_F(SceneTest, AFenceThatHasStartedCountsOnOutOfViewSoWalkingOnStillEndsTheLe
     EXPECT_TRUE(scene->isOver());
 }
 
+TEST_F(SceneTest, TheHintsSitAboveTheOverlayLayerAndBelowTheJoystick) {
+    std::ofstream(_base / Hud::asset) << "orvo";
+    load();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->hud, nullptr);
+    scene->start();
+    fake().clearCalls();
+    draw(0.016);
+    const auto& calls = fake().calls();
+    std::vector<size_t> draws;
+    size_t lastBatch = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "artboardDraw") {
+            draws.push_back(i);
+        } else if (calls[i].name == "stateMachineInstanceBatchAdvanceAndRender") {
+            lastBatch = i;
+        }
+    }
+    // The kill counter and the gun hint, after the overlay batch; then the joystick.
+    ASSERT_GE(draws.size(), 3u);
+    EXPECT_GT(draws[draws.size() - 3], lastBatch);
+    EXPECT_EQ(calls[draws.back()].args[0], Arg{handleOf(*scene->joystickArtboard)});
+}
+
 TEST_F(SceneTest, TheGateOpensAtStart) {
     load();
     ASSERT_NE(scene, nullptr);
