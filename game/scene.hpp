@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -80,7 +81,9 @@ public:
     // Completes later, on the UI thread, with an assembled level or with nullptr when an asset is
     // missing or malformed (everything obtained is released first, and the reason is reported).
     using LoadCompletion = std::function<void(std::unique_ptr<Scene>)>;
-    static void load(LoadCompletion done);
+    // Told, before `done` gets nullptr, the asset that failed and what is wrong with it.
+    using LoadFailure = std::function<void(const std::string& asset, const std::string& reason)>;
+    static void load(LoadCompletion done, LoadFailure failed = {});
 
     // An empty level as a fresh record has it (no assets, no hero, nothing laid out): for tests and
     // tools that place objects themselves.

@@ -249,6 +249,7 @@ void takeFrom(Scene::Assembly& a, size_t index, kestro::File& file) {
 struct SceneLoader {
     struct Job {
         Scene::LoadCompletion done;
+        Scene::LoadFailure failed;
         Scene::Assembly assembly;
         std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
     };
@@ -313,6 +314,9 @@ struct SceneLoader {
         event.asset = error.asset;
         event.reason = error.what();
         emitGameEvent(event);
+        if (job.failed) {
+            job.failed(error.asset, error.what());
+        }
         job.done(nullptr);
     }
 
@@ -328,13 +332,14 @@ struct SceneLoader {
     }
 };
 
-void Scene::load(LoadCompletion done) {
+void Scene::load(LoadCompletion done, LoadFailure failed) {
     assert(done && "load: no completion");
     GameEvent event;
     event.kind = GameEventKind::load;
     emitGameEvent(event);
     auto job = std::make_shared<SceneLoader::Job>();
     job->done = std::move(done);
+    job->failed = std::move(failed);
     SceneLoader::fetch(std::move(job), 0);
 }
 
