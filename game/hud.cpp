@@ -73,12 +73,61 @@ void Hud::dispose() {
     }
 }
 
-void Hud::drawAt(kestro::Renderer& renderer, double seconds, Board& board, double x, double y) {
+Vec2D Hud::counterAnchor(const LevelView& view) {
+    return Vec2D(view.size.width - cornerMargin, cornerMargin);
+}
+
+Vec2D Hud::signAnchor(const LevelView& view) {
+    return Vec2D(view.size.width / 2.0, view.size.height - bottomMargin);
+}
+
+template <typename Self>
+auto* Hud::boardFor(Self& self, Sign sign) {
+    switch (sign) {
+    case Sign::gunHint:
+        return &self._gunHint;
+    case Sign::victory:
+        return &self._victory;
+    case Sign::pressToContinue:
+        return &self._continue;
+    case Sign::none:
+        break;
+    }
+    return static_cast<decltype(&self._gunHint)>(nullptr);
+}
+
+namespace {
+
+// An artboard's box (origin-relative, frameOrigin off) placed at `at` in virtual pixels, in device
+// pixels.
+AABB placed(const kestro::Artboard& artboard, const Vec2D& at, double scale) {
+    const AABB local = artboard.bounds();
+    return AABB::fromValues((at.x + local[0]) * scale, (at.y + local[1]) * scale, (at.x + local[2]) * scale,
+                            (at.y + local[3]) * scale);
+}
+
+} // namespace
+
+AABB Hud::counterBox(const LevelView& view) const {
+    assert(!_disposed && "counterBox: the HUD is disposed");
+    return placed(*_kills.artboard, counterAnchor(view), view.scale);
+}
+
+AABB Hud::signBox(const LevelView& view, Sign sign) const {
+    assert(!_disposed && "signBox: the HUD is disposed");
+    const Board* board = boardFor(*this, sign);
+    if (board == nullptr) {
+        return AABB::fromValues(0.0, 0.0, 0.0, 0.0);
+    }
+    return placed(*board->artboard, signAnchor(view), view.scale);
+}
+
+void Hud::drawAt(kestro::Renderer& renderer, double seconds, Board& board, const Vec2D& at) {
     if (board.animation) {
         board.animation->advance(seconds);
     }
     renderer.save();
-    renderer.translate(x, y);
+    renderer.translate(at.x, at.y);
     board.artboard->draw(renderer);
     renderer.restore();
 }
@@ -93,26 +142,15 @@ void Hud::draw(kestro::Renderer& renderer, double seconds, const LevelView& view
         _kills.artboard->setText("Kills", std::to_string(status.kills));
         _shownKills = status.kills;
     }
-    drawAt(renderer, seconds, _kills, view.size.width - cornerMargin, cornerMargin);
+    drawAt(renderer, seconds, _kills, counterAnchor(view));
 
-    const double x = view.size.width / 2.0;
-    const double y = view.size.height - bottomMargin;
-    switch (signFor(status)) {
-    case Sign::none:
-        break;
-    case Sign::gunHint:
-        drawAt(renderer, seconds, _gunHint, x, y);
-        break;
-    case Sign::victory:
-        if (status.kills != _shownVictoryKills) {
-            _victory.artboard->setText("Victory", victoryLine(status.kills));
-            _shownVictoryKills = status.kills;
-        }
-        drawAt(renderer, seconds, _victory, x, y);
-        break;
-    case Sign::pressToContinue:
-        drawAt(renderer, seconds, _continue, x, y);
-        break;
+    const Sign sign = signFor(status);
+    if (sign == Sign::victory && status.kills != _shownVictoryKills) {
+        _victory.artboard->setText("Victory", victoryLine(status.kills));
+        _shownVictoryKills = status.kills;
+    }
+    if (Board* board = boardFor(*this, sign)) {
+        drawAt(renderer, seconds, *board, signAnchor(view));
     }
     renderer.restore();
 }

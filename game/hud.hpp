@@ -8,6 +8,8 @@
 // press returns to the menu, "Press to continue". The kill count sits in the top-right corner.
 
 #include "level_view.hpp"
+#include "math/aabb.hpp"
+#include "math/vec2d.hpp"
 #include "orvo_kestro.hpp"
 
 #include <memory>
@@ -20,7 +22,7 @@ public:
     static constexpr const char* asset = "assets/hud.orvo";
     // The signs' distance from the view's edges, in virtual pixels.
     static constexpr double bottomMargin = 70.0;
-    static constexpr double cornerMargin = 30.0;
+    static constexpr double cornerMargin = 24.0;
 
     // What the signs show, read from the level every frame.
     struct Status {
@@ -49,6 +51,11 @@ public:
     // Draws the frame's signs; `view` is the frame's level view (device pixels per virtual one and
     // the virtual size). Advances only the animation of what is shown.
     void draw(kestro::Renderer& renderer, double seconds, const LevelView& view, const Status& status);
+    // Where the counter and a sign stand in a frame of `view`, in device pixels; an empty box for
+    // Sign::none.
+    AABB counterBox(const LevelView& view) const;
+    AABB signBox(const LevelView& view, Sign sign) const;
+
     // Releases the artboards, then the file; the HUD draws nothing afterwards. Runs once.
     void dispose();
 
@@ -60,7 +67,12 @@ private:
     Hud() = default;
     static bool take(kestro::File& file, const char* name, const char* animation, Board& board,
                      std::string& reason);
-    static void drawAt(kestro::Renderer& renderer, double seconds, Board& board, double x, double y);
+    static void drawAt(kestro::Renderer& renderer, double seconds, Board& board, const Vec2D& at);
+    static Vec2D counterAnchor(const LevelView& view);
+    static Vec2D signAnchor(const LevelView& view);
+    // The board of `sign` (nullptr for none), const or not as `self` is.
+    template <typename Self>
+    static auto* boardFor(Self& self, Sign sign);
 
     std::unique_ptr<kestro::File> _file;
     Board _gunHint;

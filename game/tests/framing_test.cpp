@@ -104,6 +104,7 @@ protected:
                 boxes.emplace_back(
                     "bubble", onScreen(hero.position() + _bubble->worldTransform().translation(), bubbleBox));
             }
+            checkHudClear(boxes, phase, t);
             for (const auto& [name, box] : boxes) {
                 const bool inside =
                     box[0] >= 0.0 && box[1] >= 0.0 && box[2] <= _device.width && box[3] <= _device.height;
@@ -112,6 +113,31 @@ protected:
                                     << ") - (" << box[2] << ", " << box[3] << ") in " << _device.width
                                     << " x " << _device.height << ", zoom "
                                     << _painter->levelScene()->cameraZoom;
+            }
+        }
+    }
+
+    // The hints never cover the hero, his health bar or his bubble: neither the counter nor any of
+    // the signs (whichever the moment shows) overlaps their boxes.
+    void checkHudClear(std::vector<std::pair<const char*, AABB>> boxes, const std::string& phase, double t) {
+        const Scene& level = *_painter->levelScene();
+        if (!level.hud) {
+            return;
+        }
+        const Hero& hero = level.hero();
+        boxes.emplace_back("hero", onScreen(hero.position(), hero.artboard().bounds()));
+        const LevelView view = LevelView::of(_device);
+        const std::pair<const char*, AABB> hud[] = {
+            {"kill counter", level.hud->counterBox(view)},
+            {"gun hint", level.hud->signBox(view, Hud::Sign::gunHint)},
+            {"victory line", level.hud->signBox(view, Hud::Sign::victory)},
+            {"press to continue", level.hud->signBox(view, Hud::Sign::pressToContinue)},
+        };
+        for (const auto& [sign, signBox] : hud) {
+            for (const auto& [name, box] : boxes) {
+                ASSERT_FALSE(AABB::testOverlap(signBox, box))
+                    << describe(GetParam()) << ": the " << sign << " covers the " << name << " while "
+                    << phase << " (" << t << " s in)";
             }
         }
     }

@@ -92,7 +92,7 @@ TEST_F(HudTest, AFrameDrawsTheCounterAndOneSignAndLaysOutTextOnlyWhenItChanges) 
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(texts()[0].args[2], Arg{std::string("You made it! 7 zombies down")});
 
-    // In virtual pixels: the view's scale, then the counter's corner 30 virtual pixels in from the
+    // In virtual pixels: the view's scale, then the counter's corner 24 virtual pixels in from the
     // top-right corner.
     const std::vector<Call> transforms = fake().callsNamed("transform");
     ASSERT_GE(transforms.size(), 2u);
