@@ -1,5 +1,7 @@
 #include "render/raster/core_raster.hpp"
 
+#include "render/color.hpp"
+#include "render/matrix.hpp"
 #include "render/raster/stroker.hpp"
 
 #include <algorithm>
@@ -15,11 +17,6 @@ constexpr int32_t nowhere = std::numeric_limits<int32_t>::min();
 
 // A gradient the same in every row is made once for a draw of at least this many rows.
 constexpr int32_t gradientRowsForCache = 4;
-
-// The largest factor by which `m` stretches a length.
-double maxScale(const cairo_matrix_t& m) {
-    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-}
 
 // The four corners of an outline that is one axis-aligned rectangle under `clip`'s matrix.
 bool rectOf(const ClipEntry& clip, RectClip& out) {
@@ -489,7 +486,7 @@ bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, d
                    static_cast<size_t>(mask.box.x1 - mask.box.x0));
         if (!first) {
             for (size_t k = 0; k < size; ++k) {
-                mask.coverage[k] = static_cast<uint8_t>((mask.coverage[k] * mask.scratch[k] + 127) / 255);
+                mask.coverage[k] = static_cast<uint8_t>(div255(mask.coverage[k] * mask.scratch[k]));
             }
         }
         first = false;

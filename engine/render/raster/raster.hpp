@@ -9,6 +9,7 @@
 // core on, every path's device geometry is built once per frame (spread over the threads) and
 // shared by the bands.
 
+#include "render/owned.hpp"
 #include "render/raster/core_raster.hpp"
 #include "render/raster/worker_pool.hpp"
 #include "render/record/display_list.hpp"
@@ -136,18 +137,12 @@ public:
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
 
 private:
-    struct SurfaceDone {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
-    struct ContextDone {
-        void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    };
     struct Band {
         int32_t y0 = 0, y1 = 0;
         Surface target;
         RasterSettings settings;
-        std::unique_ptr<cairo_surface_t, SurfaceDone> surface;
-        std::unique_ptr<cairo_t, ContextDone> cr;
+        CairoSurface surface;
+        CairoContext cr; // over surface, so released before it
         std::unique_ptr<CommandExecutor> executor; // over cr; kept while the band stays the same
     };
 
