@@ -242,7 +242,7 @@ bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos 
 
 } // namespace
 
-bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke) {
+bool strokeHidesEdges(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke) {
     // A clip's partly covered pixels let the fill show through the stroke there.
     if (prepared.clipKind == CoreDraw::Clip::mask ||
         (prepared.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(prepared.clip), fill.box))) {
@@ -261,10 +261,10 @@ bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const Dra
     // thickness.
     const double largest = maxScale(m);
     const double smallest = largest > 0 ? std::fabs(m.xx * m.yy - m.xy * m.yx) / largest : 0.0;
-    return stroke.paint.thickness * smallest >= coveringStrokeWidth;
+    return stroke.paint.thickness * smallest >= edgeHidingStrokeWidth;
 }
 
-bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
+bool hidesWhole(const CoreDraw& draw, DeviceBox rect) {
     if (rect.empty() || !contains(draw.outline.box, rect) || draw.clipKind == CoreDraw::Clip::mask ||
         !replaces(draw)) {
         return false;
@@ -350,14 +350,14 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
             style.cap = paint.cap;
             style.tolerance = userTolerance;
             style.device = &command.matrix;
-            style.fillCoversInside = paint.fillCoversInside;
+            style.fillHidesInside = paint.fillHidesInside;
             stroke(workspace.flat, style, workspace.stroked);
             draw.outline =
                 appendOutline(workspace.stroked, &command.matrix, false, width, height, workspace.arena);
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
-    draw.covers = replacedPixels(draw, command.box);
+    draw.replaced = replacedPixels(draw, command.box);
 }
 
 void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,

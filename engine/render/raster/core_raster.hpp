@@ -59,7 +59,7 @@ struct CoreDraw {
     const GeometryWorkspace* workspace = nullptr; // where the outline and table live
     // The pixels this draw replaces whole (an opaque axis-aligned rectangle drawn over what lies
     // below): what was drawn there before it cannot show. Empty for other draws.
-    DeviceBox covers;
+    DeviceBox replaced;
 };
 
 // Prepares path command `command` (text and masks stay with Cairo) for a width x height target,
@@ -69,16 +69,16 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
 // True when `stroke`, drawn right after `fill` (`prepared`), hides `fill`'s anti-aliasing under an
 // opaque colour: the same closed outline under the same transform and clip (none, or a rectangle
-// that holds the fill's pixels whole), stroked at least coveringStrokeWidth device pixels wide. Aliasing
+// that holds the fill's pixels whole), stroked at least edgeHidingStrokeWidth device pixels wide. Aliasing
 // changes a pixel most where the edge passes near its centre; a stroke that wide covers every such pixel
 // whole, and of the others, whose change is small, all but a sliver, so the picture differs by a level or two
 // at most.
-constexpr double coveringStrokeWidth = 2.0;
-bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke);
+constexpr double edgeHidingStrokeWidth = 2.0;
+bool strokeHidesEdges(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke);
 
 // True when `draw` (prepared) replaces every pixel of `rect` whole: an opaque fill, unclipped, whose
 // outline encloses the rectangle with no edge inside it.
-bool coversWhole(const CoreDraw& draw, DeviceBox rect);
+bool hidesWhole(const CoreDraw& draw, DeviceBox rect);
 
 inline void resolveTable(CoreDraw& draw) {
     if (draw.core && draw.paint.source != SpanSource::solid) {

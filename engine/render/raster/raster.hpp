@@ -40,9 +40,21 @@ struct RasterSettings {
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     double tolerance = 0.1; // Cairo's default curve flattening tolerance, in device pixels
     // Paths through the engine's raster core (exact-area anti-aliasing), flattened to within
-    // coreTolerance device pixels; off, Cairo draws everything with the settings above.
-    bool core = false;
+    // coreTolerance device pixels: what the engine draws with. Text and the rare rest (clips that
+    // are not rectangles, unusual patterns) go through Cairo at the settings above, which match the
+    // core's picture. Off, Cairo draws everything (the reference the core is checked against).
+    bool core = true;
     double coreTolerance = 0.2;
+
+    // Cairo alone, with its anti-aliasing `antialias` and curve flattening `tolerance`.
+    static RasterSettings cairoOnly(cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT,
+                                    double tolerance = 0.1) {
+        RasterSettings settings;
+        settings.antialias = antialias;
+        settings.tolerance = tolerance;
+        settings.core = false;
+        return settings;
+    }
 
     bool operator==(const RasterSettings&) const = default;
 };
@@ -142,7 +154,7 @@ private:
         Surface target;
         RasterSettings settings;
         CairoSurface surface;
-        CairoContext cr; // over surface, so released before it
+        CairoContext cr;                           // over surface, so released before it
         std::unique_ptr<CommandExecutor> executor; // over cr; kept while the band stays the same
     };
 

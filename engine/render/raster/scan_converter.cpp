@@ -153,7 +153,7 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
         if ((p.y <= top && q.y <= top) || (p.y >= bottom && q.y >= bottom)) {
             return true;
         }
-        edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        addEdge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
         return true;
     });
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
@@ -308,33 +308,33 @@ void ScanConverter::begin(DeviceBox box) {
     }
 }
 
-void ScanConverter::edge(double x0, double y0, double x1, double y1) {
+void ScanConverter::addEdge(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || std::max(y0, y1) <= 0 || std::min(y0, y1) >= _height || std::min(x0, x1) >= _width) {
         return; // no area, or above, below or right of the box: it changes no pixel inside
     }
     const double width = _width;
     if (x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width) {
-        inside(x0, y0, x1, y1); // within the box's columns, the commonest
+        addInsideEdge(x0, y0, x1, y1); // within the box's columns, the commonest
         return;
     }
     // Split where the edge crosses the box's left or right side; each part then lies on one side.
     for (const double side : {0.0, width}) {
         if ((x0 < side) != (x1 < side) && x0 != side && x1 != side) {
             const double y = y0 + (side - x0) * (y1 - y0) / (x1 - x0);
-            edge(x0, y0, side, y);
-            edge(side, y, x1, y1);
+            addEdge(x0, y0, side, y);
+            addEdge(side, y, x1, y1);
             return;
         }
     }
     if (std::max(x0, x1) <= 0) {
         // Left of the box, it still adds its winding to every pixel of its rows.
-        inside(0, y0, 0, y1);
+        addInsideEdge(0, y0, 0, y1);
     } else {
-        inside(x0, y0, x1, y1);
+        addInsideEdge(x0, y0, x1, y1);
     }
 }
 
-void ScanConverter::inside(double x0, double y0, double x1, double y1) {
+void ScanConverter::addInsideEdge(double x0, double y0, double x1, double y1) {
     double direction = 1;
     if (y0 > y1) {
         std::swap(x0, x1);
@@ -348,11 +348,11 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
     auto last = static_cast<int32_t>(bottom);
     last += last < bottom ? 1 : 0;
     if (dxdy != 0 && std::fabs(dxdy) <= 1) {
-        steep(x0, y0, y1, dxdy, direction, first, last);
+        addSteepEdge(x0, y0, y1, dxdy, direction, first, last);
         return;
     }
     if (dxdy == 0) {
-        vertical(x0, y0, y1, direction, first, last);
+        addVerticalEdge(x0, y0, y1, direction, first, last);
         return;
     }
     for (int32_t row = first; row < last; ++row) {
@@ -382,8 +382,8 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
 // neighbouring ones. Split where it crosses into the next column (at its end when it does not),
 // each part covers its column's cells as an edge within one column does: the same three cells
 // every row, whichever it is, so that no row has to guess.
-void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first,
-                          int32_t last) {
+void ScanConverter::addSteepEdge(double x0, double y0, double y1, double dxdy, double direction,
+                                 int32_t first, int32_t last) {
     const double limit = _width;
     const double rowsPerColumn = 1 / std::fabs(dxdy);
     int32_t row = first;
@@ -405,12 +405,12 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         const __m128i columns = _mm_cvttpd_epi32(xl);
         const __m128d column = _mm_cvtepi32_pd(columns), next = _mm_add_pd(column, one);
         const __m128d split = _mm_min_pd(xr, next);
-        const __m128d cover = _mm_mul_pd(sign, _mm_max_pd(_mm_sub_pd(yb, ya), zero));
+        const __m128d rise = _mm_mul_pd(sign, _mm_max_pd(_mm_sub_pd(yb, ya), zero));
         const __m128d near =
             _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_mul_pd(sign, _mm_sub_pd(split, xl)), perColumn),
-                                  _mm_min_pd(cover, zero)),
-                       _mm_max_pd(cover, zero));
-        const __m128d far = _mm_sub_pd(cover, near);
+                                  _mm_min_pd(rise, zero)),
+                       _mm_max_pd(rise, zero));
+        const __m128d far = _mm_sub_pd(rise, near);
         const __m128d nearMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(xl, split)), column);
         const __m128d farMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(split, xr)), next);
         alignas(16) float a[4], b[4], c[4];
@@ -430,10 +430,10 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
         const auto column = static_cast<int32_t>(xl);
         const double split = std::min(xr, column + 1.0);
-        const double cover = direction * std::max(yb - ya, 0.0);
+        const double rise = direction * std::max(yb - ya, 0.0);
         const double near =
-            std::clamp(direction * (split - xl) * rowsPerColumn, std::min(cover, 0.0), std::max(cover, 0.0));
-        const double far = cover - near;
+            std::clamp(direction * (split - xl) * rowsPerColumn, std::min(rise, 0.0), std::max(rise, 0.0));
+        const double far = rise - near;
         const double nearMiddle = 0.5 * (xl + split) - column;
         const double farMiddle = 0.5 * (split + xr) - (column + 1);
         addCells(row, column, static_cast<float>(near * (1 - nearMiddle)),
@@ -444,7 +444,8 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
 
 // An edge along one column writes the same two cells in every row it crosses whole (only its first
 // and last rows take part of a row): a loop of its own, away from the shallow edges' branches.
-void ScanConverter::vertical(double x, double y0, double y1, double direction, int32_t first, int32_t last) {
+void ScanConverter::addVerticalEdge(double x, double y0, double y1, double direction, int32_t first,
+                                    int32_t last) {
     const double xl = std::clamp(x, 0.0, static_cast<double>(_width));
     const auto column = static_cast<int32_t>(xl);
     const double middle = xl - column;
@@ -452,17 +453,17 @@ void ScanConverter::vertical(double x, double y0, double y1, double direction, i
     const uint64_t bit = uint64_t{1} << (chunk & 63), nextBit = uint64_t{1} << (nextChunk & 63);
     const auto stride = static_cast<size_t>(_stride), words = static_cast<size_t>(_words);
     for (int32_t row = first; row < last; ++row) {
-        const double cover = direction * (std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
+        const double rise = direction * (std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
         float* cells = _cells.data() + static_cast<size_t>(row) * stride;
-        cells[column] += static_cast<float>(cover * (1.0 - middle));
-        cells[column + 1] += static_cast<float>(cover * middle);
+        cells[column] += static_cast<float>(rise * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(rise * middle);
         uint64_t* dirty = _dirty.data() + static_cast<size_t>(row) * words;
         dirty[chunk >> 6] |= bit;
         dirty[nextChunk >> 6] |= nextBit;
     }
 }
 
-void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) {
+void ScanConverter::accumulate(int32_t row, double xa, double xb, double rise) {
     const double limit = _width;
     const double xl = std::clamp(std::min(xa, xb), 0.0, limit);
     const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
@@ -471,8 +472,8 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     if (xr <= column + 1.0) {
         // Within one column: the part of it right of the edge's middle is covered.
         const double middle = 0.5 * (xl + xr) - column;
-        cells[column] += static_cast<float>(cover * (1.0 - middle));
-        cells[column + 1] += static_cast<float>(cover * middle);
+        cells[column] += static_cast<float>(rise * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(rise * middle);
         mark(row, column, column + 1);
         return;
     }
@@ -481,10 +482,10 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     // ramp(i + 1 - xr)) / w with ramp(u) the area under min(max(v, 0), 1) from 0 to u. That is
     // 0.5 (column + 1 - xl)^2 / w in the first column, (i + 0.5 - xl) / w in the columns the edge
     // crosses whole, and (end - xl - 0.5 - 0.5 (end - xr)^2) / w in the last; each is scaled by
-    // `cover` here.
+    // `rise` here.
     auto end = static_cast<int32_t>(xr);
     end += end < xr ? 1 : 0;
-    const double perWidth = cover / (xr - xl);
+    const double perWidth = rise / (xr - xl);
     const double lead = column + 1 - xl, trail = end - xr;
     double before = 0.5 * lead * lead * perWidth;
     cells[column] += static_cast<float>(before);
@@ -495,7 +496,7 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     }
     const double last = (end - xl - 0.5 - 0.5 * trail * trail) * perWidth;
     cells[end - 1] += static_cast<float>(last - before);
-    cells[end] += static_cast<float>(cover - last);
+    cells[end] += static_cast<float>(rise - last);
     mark(row, column, end);
 }
 

@@ -30,7 +30,7 @@ struct StrokeStyle {
     // The path's own opaque non-zero fill is drawn over the stroke: a closed contour becomes one
     // polygon, its side away from the fill (the side decided by which way the path's outer contours
     // turn), which with the fill gives the same pixels as both sides with the fill.
-    bool fillCoversInside = false;
+    bool fillHidesInside = false;
 };
 
 // Replaces `out` with the outline of `in` stroked with `style`, in `in`'s space.
