@@ -12,6 +12,12 @@
 
 namespace orvo::render {
 
+#if defined(__SSE2__)
+bool scan::useSse2 = true;
+#else
+bool scan::useSse2 = false;
+#endif
+
 namespace {
 
 uint8_t coverageByte(float winding, bool evenOdd) {
@@ -64,9 +70,35 @@ inline __m128 lastLane(__m128 x) {
 #endif
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
-// zeroed. Returns the winding at the chunk's right side.
-float sumChunk(float* cells, float winding, float* sums) {
+// zeroed. Returns the winding at the chunk's right side. The reference for the SSE2 body: four cells
+// at a time, each added to the one before it, then each pair to the pair before, then the winding,
+// in the order the SSE2 body adds them (floats differ by the order of their additions).
+float sumChunkScalar(float* cells, float winding, float* sums) {
+    for (int32_t i = 0; i < chunkSize; i += 4) {
+        float* x = cells + i;
+        const float a[4] = {x[0] + 0.0f, x[1] + x[0], x[2] + x[1], x[3] + x[2]};
+        const float b[4] = {a[0] + 0.0f, a[1] + 0.0f, a[2] + a[0], a[3] + a[1]};
+        for (int k = 0; k < 4; ++k) {
+            sums[i + k] = b[k] + winding;
+            x[k] = 0;
+        }
+        winding = sums[i + 3];
+    }
+    return winding;
+}
+
+// sumChunk and the coverage bytes under the non-zero rule.
+float nonZeroChunkScalar(float* cells, float winding, uint8_t* out) {
+    float sums[chunkSize];
+    winding = sumChunkScalar(cells, winding, sums);
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        out[i] = coverageByte(sums[i], false);
+    }
+    return winding;
+}
+
 #if defined(__SSE2__)
+float sumChunkSse2(float* cells, float winding, float* sums) {
     __m128 carry = _mm_set1_ps(winding);
     for (int32_t i = 0; i < chunkSize; i += 4) {
         const __m128 x = runningSums(_mm_loadu_ps(cells + i), carry);
@@ -75,19 +107,10 @@ float sumChunk(float* cells, float winding, float* sums) {
         _mm_storeu_ps(cells + i, _mm_setzero_ps());
     }
     return _mm_cvtss_f32(carry);
-#else
-    for (int32_t i = 0; i < chunkSize; ++i) {
-        winding += cells[i];
-        sums[i] = winding;
-        cells[i] = 0;
-    }
-    return winding;
-#endif
 }
 
-// sumChunk and the coverage bytes under the non-zero rule, the sums kept in registers.
-float nonZeroChunk(float* cells, float winding, uint8_t* out) {
-#if defined(__SSE2__)
+// The sums kept in registers.
+float nonZeroChunkSse2(float* cells, float winding, uint8_t* out) {
     static_assert(chunkSize == 8);
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
@@ -101,14 +124,25 @@ float nonZeroChunk(float* cells, float winding, uint8_t* out) {
     const __m128i words = _mm_packs_epi32(bytes(low), bytes(high));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
     return _mm_cvtss_f32(lastLane(high));
-#else
-    float sums[chunkSize];
-    winding = sumChunk(cells, winding, sums);
-    for (int32_t i = 0; i < chunkSize; ++i) {
-        out[i] = coverageByte(sums[i], false);
-    }
-    return winding;
+}
 #endif
+
+float sumChunk(float* cells, float winding, float* sums) {
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        return sumChunkSse2(cells, winding, sums);
+    }
+#endif
+    return sumChunkScalar(cells, winding, sums);
+}
+
+float nonZeroChunk(float* cells, float winding, uint8_t* out) {
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        return nonZeroChunkSse2(cells, winding, out);
+    }
+#endif
+    return nonZeroChunkScalar(cells, winding, out);
 }
 
 void evenOddBytes(const float* sums, uint8_t* out) {
@@ -378,18 +412,15 @@ void ScanConverter::addInsideEdge(double x0, double y0, double x1, double y1) {
     dirty[lastChunk >> 6] |= uint64_t{1} << (lastChunk & 63);
 }
 
-// An edge that moves at most a column per row lies, in each row, in one column or in two
-// neighbouring ones. Split where it crosses into the next column (at its end when it does not),
-// each part covers its column's cells as an edge within one column does: the same three cells
-// every row, whichever it is, so that no row has to guess.
-void ScanConverter::addSteepEdge(double x0, double y0, double y1, double dxdy, double direction,
-                                 int32_t first, int32_t last) {
+#if defined(__SSE2__)
+// Two rows of a steep edge at a time, from `first` while two remain before `last`: lane by lane the
+// arithmetic of addSteepEdge's loop, operation for operation, so the cells come out the same (the
+// scan converter's test compares the two). Returns the first row it left.
+int32_t ScanConverter::addSteepRowsSse2(double x0, double y0, double y1, double dxdy, double direction,
+                                        int32_t first, int32_t last) {
     const double limit = _width;
     const double rowsPerColumn = 1 / std::fabs(dxdy);
     int32_t row = first;
-#if defined(__SSE2__)
-    // Two rows at a time: lane by lane the arithmetic of the loop below, operation for operation, so
-    // the cells come out the same.
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
     const __m128d top = _mm_set1_pd(y0), bottom = _mm_set1_pd(y1), left = _mm_set1_pd(x0),
                   slope = _mm_set1_pd(dxdy), sign = _mm_set1_pd(direction), right = _mm_set1_pd(limit),
@@ -420,6 +451,23 @@ void ScanConverter::addSteepEdge(double x0, double y0, double y1, double dxdy, d
         _mm_store_ps(c, _mm_cvtpd_ps(_mm_mul_pd(far, farMiddle)));
         addCells(row, _mm_cvtsi128_si32(columns), a[0], b[0], c[0]);
         addCells(row + 1, _mm_cvtsi128_si32(_mm_srli_si128(columns, 4)), a[1], b[1], c[1]);
+    }
+    return row;
+}
+#endif
+
+// An edge that moves at most a column per row lies, in each row, in one column or in two
+// neighbouring ones. Split where it crosses into the next column (at its end when it does not),
+// each part covers its column's cells as an edge within one column does: the same three cells
+// every row, whichever it is, so that no row has to guess.
+void ScanConverter::addSteepEdge(double x0, double y0, double y1, double dxdy, double direction,
+                                 int32_t first, int32_t last) {
+    const double limit = _width;
+    const double rowsPerColumn = 1 / std::fabs(dxdy);
+    int32_t row = first;
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        row = addSteepRowsSse2(x0, y0, y1, dxdy, direction, first, last);
     }
 #endif
     for (; row < last; ++row) {
