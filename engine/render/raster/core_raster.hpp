@@ -4,7 +4,8 @@
 // by the scan converter straight into spans, and the spans composited by our own
 // loops (span_paint). It draws filled and stroked paths under any clip: a clip of axis-aligned
 // device rectangles scales the spans at its edges, any other is rendered into a coverage mask
-// first. The executor leaves text and what the core cannot draw to Cairo.
+// first. Text reaches the executor as glyph masks, which it composites with the same span loops;
+// glyph runs too large for a mask and what the core cannot draw go to Cairo.
 
 #include "render/raster/device_outline.hpp"
 #include "render/raster/flatten.hpp"

@@ -1,13 +1,14 @@
 #pragma once
 
 // Turns display lists into pixels. CommandExecutor replays commands onto one Cairo image surface:
-// paths and text masks through the engine's own raster core (core_raster) when the settings ask for
-// it, the rest (glyph runs too large for a mask, and what the core leaves alone) through the
-// surface's Cairo context.
-// BandRasterizer splits the target into horizontal bands of about equal estimated cost and replays
-// the list on each band in parallel, each band with its own executor over its own rows; with the
-// core on, every path's device geometry is built once per frame (spread over the threads) and
-// shared by the bands.
+// paths through the engine's own raster core (core_raster) and text masks through the core's span
+// compositing when the settings ask for it (the default), the rest (glyph runs too large for a
+// mask, and what the core leaves alone) through the surface's Cairo context.
+// BandRasterizer replays the list on horizontal bands in parallel, each band with its own executor
+// over its own rows. With the core on, the bands are tiles of tileRows rows that the threads take
+// in turn, and every path's device geometry is built once per frame (spread over the threads, and
+// begun while the frame is recorded) and shared by the bands; with Cairo alone, there is one band
+// per thread, split by estimated cost.
 
 #include "render/owned.hpp"
 #include "render/raster/core_raster.hpp"
