@@ -288,9 +288,10 @@ bool hidesWhole(const CoreDraw& draw, DeviceBox rect) {
         if (meets(a, b, x0, y0, x1, y1)) {
             return false;
         }
-        if ((a.y <= cy) != (b.y <= cy)) {
-            const double x =
-                a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
+        const auto ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+        const auto by = static_cast<double>(b.y);
+        if ((ay <= cy) != (by <= cy)) {
+            const double x = ax + (cy - ay) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
             winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
         }
         return true;

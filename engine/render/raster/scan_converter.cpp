@@ -187,7 +187,7 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
         if ((p.y <= top && q.y <= top) || (p.y >= bottom && q.y >= bottom)) {
             return true;
         }
-        addEdge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        addEdge(toPixels(p.x) - ox, toPixels(p.y) - oy, toPixels(q.x) - ox, toPixels(q.y) - oy);
         return true;
     });
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
@@ -244,8 +244,8 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
         if (!rowsOf(p, q, first, last)) {
             return true;
         }
-        const double x0 = p.x / 64.0, y0 = p.y / 64.0, y1 = q.y / 64.0;
-        const double dxdy = (q.x / 64.0 - x0) / (y1 - y0);
+        const double x0 = toPixels(p.x), y0 = toPixels(p.y), y1 = toPixels(q.y);
+        const double dxdy = (toPixels(q.x) - x0) / (y1 - y0);
         const int32_t direction = y1 > y0 ? 1 : -1;
         for (int32_t row = first; row < last; ++row) {
             int32_t& next = _rowCrossings[static_cast<size_t>(row - box.y0)];
