@@ -196,34 +196,57 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
     }
 }
 
+namespace {
+
+// Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the edge,
+// so a row through a vertex counts one of the two edges that meet there. In 26.6 fixed point, the
+// rows from ceil((top - 32) / 64) up to ceil((bottom - 32) / 64), within the box: most of a
+// flattened outline's edges cross none and are passed over in integers.
+bool crossedRows(const FT_Vector& p, const FT_Vector& q, DeviceBox box, int32_t& first, int32_t& last) {
+    const FT_Pos top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+    first = static_cast<int32_t>(std::clamp<FT_Pos>((top - 32 + 63) >> 6, box.y0, box.y1));
+    last = static_cast<int32_t>(std::clamp<FT_Pos>((bottom - 32 + 63) >> 6, box.y0, box.y1));
+    return first < last;
+}
+
+// The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span between
+// two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b). Without SSE4.1
+// std::ceil is a library call, and this runs for every crossing: the ceiling is taken by truncation
+// instead, of a value first brought near the box so that it fits an int.
+int32_t firstCentre(double x, DeviceBox box) {
+    const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
+    auto column = static_cast<int32_t>(v);
+    column += column < v ? 1 : 0;
+    return std::clamp(column, box.x0, box.x1) - box.x0;
+}
+
+} // namespace
+
+// Three passes: the crossings are counted per row (summed into where each row starts), written
+// into their rows' places, then each row's are sorted and filled between.
 void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
-    const auto rows = static_cast<size_t>(box.y1 - box.y0);
-    // Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the
-    // edge, so a row through a vertex counts one of the two edges that meet there. In 26.6 fixed
-    // point, the rows from ceil((top - 32) / 64) up to ceil((bottom - 32) / 64): most of a flattened
-    // outline's edges cross none and are passed over in integers.
-    const auto rowsOf = [&box](const FT_Vector& p, const FT_Vector& q, int32_t& first, int32_t& last) {
-        const FT_Pos top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
-        first = static_cast<int32_t>(std::clamp<FT_Pos>((top - 32 + 63) >> 6, box.y0, box.y1));
-        last = static_cast<int32_t>(std::clamp<FT_Pos>((bottom - 32 + 63) >> 6, box.y0, box.y1));
-        return first < last;
-    };
-    // The crossings are placed by row: counted first (a count per row, summed into where each row
-    // starts), then written.
-    _rowCrossings.assign(rows + 1, 0);
     // Room made once for more spans than a row of the level's shapes holds, so that a row crossing
     // a few more edges than any before does not allocate in the middle of a frame.
     constexpr size_t spansAtFirst = 64;
     if (_spans.capacity() < spansAtFirst) {
         _spans.reserve(spansAtFirst);
     }
+    countCrossings(outline, box);
+    placeCrossings(outline, box);
+    fillBetweenCrossings((outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0, box, sink, user);
+}
+
+// _rowCrossings[r] becomes where row r's crossings start, [rows] their total.
+void ScanConverter::countCrossings(const FT_Outline& outline, DeviceBox box) {
+    const auto rows = static_cast<size_t>(box.y1 - box.y0);
+    _rowCrossings.assign(rows + 1, 0);
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (rowsOf(p, q, first, last)) {
+        if (crossedRows(p, q, box, first, last)) {
             ++_rowCrossings[static_cast<size_t>(first - box.y0)];
             --_rowCrossings[static_cast<size_t>(last - box.y0)];
         }
@@ -239,9 +262,14 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     if (_crossings.size() < static_cast<size_t>(total)) {
         _crossings.resize(static_cast<size_t>(total));
     }
+}
+
+// Writes every crossing into its row's place; each row's start moves on to the next row's start, so
+// that afterwards row r's crossings are [end of r - 1, end of r).
+void ScanConverter::placeCrossings(const FT_Outline& outline, DeviceBox box) {
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (!rowsOf(p, q, first, last)) {
+        if (!crossedRows(p, q, box, first, last)) {
             return true;
         }
         const double x0 = toPixels(p.x), y0 = toPixels(p.y), y1 = toPixels(q.y);
@@ -253,19 +281,10 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
         }
         return true;
     });
-    // Each row's slot start was moved to the next row's start while writing: row r's crossings are
-    // [end of r - 1, end of r).
-    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    // The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span
-    // between two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b).
-    // Without SSE4.1 std::ceil is a library call, and this runs for every crossing: the ceiling is
-    // taken by truncation instead, of a value first brought near the box so that it fits an int.
-    const auto firstCentre = [&box](double x) {
-        const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
-        auto column = static_cast<int32_t>(v);
-        column += column < v ? 1 : 0;
-        return std::clamp(column, box.x0, box.x1) - box.x0;
-    };
+}
+
+void ScanConverter::fillBetweenCrossings(bool evenOdd, DeviceBox box, RunSink sink, void* user) {
+    const auto rows = static_cast<size_t>(box.y1 - box.y0);
     int32_t start = 0;
     for (size_t r = 0; r < rows; ++r) {
         const int32_t end = _rowCrossings[r];
@@ -286,7 +305,7 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
         for (int32_t i = 0; i + 1 < count; ++i) {
             winding += crossings[i].direction;
             if (evenOdd ? (winding & 1) != 0 : winding != 0) {
-                runs.add(firstCentre(crossings[i].x), firstCentre(crossings[i + 1].x));
+                runs.add(firstCentre(crossings[i].x, box), firstCentre(crossings[i + 1].x, box));
             }
         }
         if (const RowRuns row = runs.row(); row.count > 0) {

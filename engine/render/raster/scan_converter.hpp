@@ -91,6 +91,10 @@ private:
     void accumulate(int32_t row, double xa, double xb, double rise);
     void mark(int32_t row, int32_t x0, int32_t x1);
     void sweep(int32_t row, bool evenOdd, RunSink sink, void* user);
+    // renderAliased's passes.
+    void countCrossings(const FT_Outline& outline, DeviceBox box);
+    void placeCrossings(const FT_Outline& outline, DeviceBox box);
+    void fillBetweenCrossings(bool evenOdd, DeviceBox box, RunSink sink, void* user);
 
     DeviceBox _box;
     int32_t _width = 0, _height = 0, _stride = 0, _words = 0;
