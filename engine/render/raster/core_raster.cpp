@@ -361,6 +361,51 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
     draw.replaced = replacedPixels(draw, command.box);
 }
 
+namespace {
+
+// Cuts `box` to the pixels rectangle `c` touches and gives `target` the clip's edges and weights.
+// True when the box reaches into a partly covered column or row, whose spans must be scaled.
+bool clipToRect(const RectClip& c, DeviceBox& box, SpanTarget& target) {
+    box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
+                                   toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
+    const DeviceBox inner = wholePixels(c);
+    target.cy0 = c.y0;
+    target.cy1 = c.y1;
+    target.innerX0 = inner.x0;
+    target.innerX1 = inner.x1;
+    if (inner.x0 > inner.x1) { // both edges inside one column
+        target.leftX = toPixel(std::floor(c.x0));
+        target.leftWeight = c.x1 - c.x0;
+        target.rightX = nowhere;
+    } else {
+        target.leftX = inner.x0 > c.x0 ? inner.x0 - 1 : nowhere;
+        target.leftWeight = inner.x0 - c.x0;
+        target.rightX = c.x1 > inner.x1 ? inner.x1 : nowhere;
+        target.rightWeight = c.x1 - inner.x1;
+    }
+    return box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
+}
+
+} // namespace
+
+// A gradient that changes only across (a road's) is the same in every row: its colours are made once
+// for the band into `rowPaint`, not for every row. False when `paint` is not such a gradient or
+// the box too short for it to pay.
+bool CoreRaster::paintRowOnce(const SpanPaint& paint, DeviceBox box, SpanPaint& rowPaint) {
+    if (!paint.sameInEveryRow() || box.y1 - box.y0 < gradientRowsForCache) {
+        return false;
+    }
+    const auto width = static_cast<size_t>(box.x1 - box.x0);
+    if (_gradientRow.size() < width) {
+        _gradientRow.resize(width);
+    }
+    rowPaint = paint;
+    fetchGradient(rowPaint, box.y0, box.x0, static_cast<int32_t>(width), _gradientRow.data());
+    rowPaint.rowColors = _gradientRow.data();
+    rowPaint.rowX0 = box.x0;
+    return true;
+}
+
 void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,
                       DeviceBox box, const ClipMask* mask) {
     assert(draw.core);
@@ -381,25 +426,7 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         box = intersect(box, mask->box);
         target.mask = mask;
     } else if (draw.clipKind == CoreDraw::Clip::rect) {
-        const RectClip& c = draw.clip;
-        box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
-                                       toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
-        const DeviceBox inner = wholePixels(c);
-        clipped = box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
-        target.cy0 = c.y0;
-        target.cy1 = c.y1;
-        target.innerX0 = inner.x0;
-        target.innerX1 = inner.x1;
-        if (inner.x0 > inner.x1) { // both edges inside one column
-            target.leftX = toPixel(std::floor(c.x0));
-            target.leftWeight = c.x1 - c.x0;
-            target.rightX = nowhere;
-        } else {
-            target.leftX = inner.x0 > c.x0 ? inner.x0 - 1 : nowhere;
-            target.leftWeight = inner.x0 - c.x0;
-            target.rightX = c.x1 > inner.x1 ? inner.x1 : nowhere;
-            target.rightWeight = c.x1 - inner.x1;
-        }
+        clipped = clipToRect(draw.clip, box, target);
     }
     if (box.empty()) {
         return;
@@ -413,17 +440,8 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         _bytes.resize(width);
     }
     target.bytes = _bytes.data();
-    // A gradient that changes only across (a road's) is the same in every row: its colours are made
-    // once for the band, not for every row.
     SpanPaint rowPaint;
-    if (draw.paint.sameInEveryRow() && box.y1 - box.y0 >= gradientRowsForCache) {
-        if (_gradientRow.size() < width) {
-            _gradientRow.resize(width);
-        }
-        rowPaint = draw.paint;
-        fetchGradient(rowPaint, box.y0, box.x0, static_cast<int32_t>(width), _gradientRow.data());
-        rowPaint.rowColors = _gradientRow.data();
-        rowPaint.rowX0 = box.x0;
+    if (paintRowOnce(draw.paint, box, rowPaint)) {
         target.paint = &rowPaint;
     }
     const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;

@@ -117,6 +117,7 @@ public:
     void releaseStorage();
 
 private:
+    bool paintRowOnce(const SpanPaint& paint, DeviceBox box, SpanPaint& rowPaint);
     ScanConverter _scan;
     std::vector<uint32_t> _scratch;
     std::vector<uint8_t> _bytes;
