@@ -12,9 +12,10 @@
 namespace wendo {
 
 struct LevelView {
-    // The virtual view's height, in virtual pixels: the smallest in which the hero's head and health
-    // bar stay in frame while walking (zoom 0.9, the look-ahead putting him high in the view, the
-    // health bar lagging behind him) and in the idle close-up (zoom 1.9).
+    // The virtual view's height, in virtual pixels: a round height just above the smallest (about
+    // 1655) in which the hero's head and health bar stay in frame while he walks (zoom 0.9, the
+    // look-ahead putting him high in the view, the health bar lagging behind him), which also holds
+    // them in the idle close-up (zoom 1.9).
     static constexpr double referenceHeight = 1700.0;
     // The narrowest virtual view: in the idle close-up (zoom 1.9) it still holds the health bar, 480
     // world units wide and following the helmet, which leans up to 60 units aside while the hero
