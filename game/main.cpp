@@ -189,11 +189,17 @@ void WendoPainter::_fadeOutComplete() {
     if (_gameState == WendoGameState::mainMenu) {
         _loading = true;
         std::weak_ptr<WendoPainter*> self = _self;
-        Scene::load([self](std::unique_ptr<Scene> scene) {
-            if (auto painter = self.lock()) {
-                (*painter)->_receiveLevel(std::move(scene));
-            }
-        });
+        Scene::load(
+            [self](std::unique_ptr<Scene> scene) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_receiveLevel(std::move(scene));
+                }
+            },
+            [self](const std::string& asset, const std::string& reason) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_showLevelFailure(asset, reason);
+                }
+            });
         return;
     }
     if (_levelScene) {
@@ -212,6 +218,17 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
         _gameState = WendoGameState::scene;
     }
     _fade = WendoFade::fadeIn;
+}
+
+// The window shows what the headless run prints: the player learns why START led back to the menu.
+void WendoPainter::_showLevelFailure(const std::string& asset, const std::string& reason) {
+    _levelFailure = asset + ": " + reason;
+    if (!_noticeArtboard && _introFile) {
+        _noticeArtboard = _introFile->artboard("Notice");
+    }
+    if (_noticeArtboard) {
+        _noticeArtboard->setText("Notice", asset + " cannot be used");
+    }
 }
 
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
@@ -233,6 +250,15 @@ void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, dou
         renderer.save();
         renderer.align(kestro::Fit::none, kestro::Alignment{0.0, 0.75}, frame, _buttonArtboard->bounds());
         _buttonArtboard->draw(renderer);
+        renderer.restore();
+    }
+    if (_noticeArtboard && !_levelFailure.empty()) {
+        // A band across the top, over the sky and above the title.
+        const AABB band =
+            AABB::fromValues(size.width * 0.03, size.height * 0.02, size.width * 0.97, size.height * 0.16);
+        renderer.save();
+        renderer.align(kestro::Fit::contain, kestro::Alignment{0.0, 0.0}, band, _noticeArtboard->bounds());
+        _noticeArtboard->draw(renderer);
         renderer.restore();
     }
 }
@@ -270,6 +296,7 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
             }
         }
         _startRequested = true;
+        _levelFailure.clear();
         return;
     }
     if (_levelScene) {

@@ -85,8 +85,9 @@ TEST_F(FrameCaptureRun, CapturesReplayToTheScreenshotsPixels) {
         const std::string name = std::to_string(static_cast<int>(s * 10));
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = readBytes(_dir / (name + ".wcap"));
-        std::unique_ptr<render::FrameCapture> capture;
-        ASSERT_EQ(render::readCapture(bytes.data(), bytes.size(), capture), "");
+        auto read = render::readCapture(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.ok()) << read.error();
+        const std::unique_ptr<render::FrameCapture> capture = std::move(read).value();
         EXPECT_TRUE(capture->exact);
         EXPECT_GT(capture->list.draws().size(), 100u);
         const Image shot = readPng(_dir / (name + ".png"));
@@ -97,7 +98,7 @@ TEST_F(FrameCaptureRun, CapturesReplayToTheScreenshotsPixels) {
             std::vector<uint32_t> pixels(shot.pixels.size());
             render::BandRasterizer rasterizer(threads);
             const render::Surface target{pixels.data(), capture->width, capture->height, capture->width * 4};
-            rasterizer.rasterize(capture->list, target, render::RendererOptions::coreRaster(),
+            rasterizer.rasterize(capture->list, target, render::RasterSettings{},
                                  render::FontLibrary::shared().options());
             EXPECT_EQ(render::pictureDigest(target), capture->digest) << threads << " threads";
             // The level's frames are opaque, so the screenshot's straight pixels are the replay's.

@@ -148,7 +148,7 @@ const std::vector<uint8_t>& oracleHidden(const FrameCapture& capture, const std:
     std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
     const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
     BandRasterizer rasterizer(std::max(1u, std::thread::hardware_concurrency()));
-    const RasterSettings settings = RendererOptions::coreRaster();
+    const RasterSettings settings = RasterSettings{};
     DisplayList without;
     for (size_t i = 0; i < count; ++i) {
         drop[i] = 1;
@@ -164,15 +164,16 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
                 bool perfectCull) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<FrameCapture> capture;
-    if (std::string error = readCapture(bytes.data(), bytes.size(), capture); !error.empty()) {
-        state.SkipWithError((file.string() + ": " + error).c_str());
+    auto read = readCapture(bytes.data(), bytes.size());
+    if (!read) {
+        state.SkipWithError((file.string() + ": " + read.error()).c_str());
         return;
     }
+    const std::unique_ptr<FrameCapture> capture = std::move(read).value();
     std::vector<uint32_t> pixels(static_cast<size_t>(capture->width) * static_cast<size_t>(capture->height));
     const Surface target{pixels.data(), capture->width, capture->height, capture->width * 4};
     BandRasterizer rasterizer(threads);
-    const RasterSettings settings = RendererOptions::coreRaster();
+    const RasterSettings settings = RasterSettings{};
     // The perfect cull: the list without every draw that changes no pixel.
     DisplayList oracle;
     const DisplayList* list = &capture->list;

@@ -30,7 +30,7 @@ uint64_t replay(const FrameCapture& capture, unsigned threads) {
     std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
     const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
     BandRasterizer rasterizer(threads);
-    rasterizer.rasterize(capture.list, target, RendererOptions::coreRaster(),
+    rasterizer.rasterize(capture.list, target, RasterSettings{},
                          FontLibrary::shared().options());
     return pictureDigest(target);
 }
@@ -38,20 +38,22 @@ uint64_t replay(const FrameCapture& capture, unsigned threads) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::unique_ptr<FrameCapture> capture;
-    if (!readCapture(data, size, capture).empty()) {
-        if (capture != nullptr) {
-            finding("a refused capture left a result");
+    auto read = readCapture(data, size);
+    if (!read) {
+        if (read.error().empty()) {
+            finding("a refused capture gave no reason");
         }
         return 0;
     }
+    const std::unique_ptr<FrameCapture> capture = std::move(read).value();
     const std::vector<uint8_t> written =
         encodeCapture(capture->list, capture->width, capture->height, capture->digest);
-    std::unique_ptr<FrameCapture> again;
-    if (!readCapture(written.data(), written.size(), again).empty()) {
+    auto again = readCapture(written.data(), written.size());
+    if (!again) {
         finding("an accepted capture wrote bytes the reader refuses");
     }
-    if (encodeCapture(again->list, again->width, again->height, again->digest) != written) {
+    const FrameCapture& reread = *again.value();
+    if (encodeCapture(reread.list, reread.width, reread.height, reread.digest) != written) {
         finding("an accepted capture does not write back stably");
     }
     if (int64_t{capture->width} * capture->height <= maxReplayPixels &&

@@ -1,7 +1,8 @@
 #include "render/record/frame_capture.hpp"
 
 #include "render/raster/raster.hpp"
-#include "render/record/byte_reader.hpp"
+
+#include "wendo/byte_reader.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -169,7 +170,7 @@ void writePaint(Writer& out, const PaintSnapshot& paint, int32_t pattern) {
     out.f64(paint.thickness);
     out.u8(static_cast<uint8_t>(paint.cap));
     out.u8(static_cast<uint8_t>(paint.join));
-    out.u8(paint.fillCoversInside ? 1 : 0);
+    out.u8(paint.fillHidesInside ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,63 +190,35 @@ bool invertible(const cairo_matrix_t& m) {
     return finite({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, det}) && det != 0;
 }
 
+// Reads what follows the magic: offsets in messages count from the capture's start.
+constexpr size_t headerBytes = 4;
+
 class Reader {
 public:
     Reader(const uint8_t* bytes, size_t size) : _in(bytes, size) {}
 
     // The first fault met; later reads fail at once, so a parse reads on and checks once.
     const std::string& error() const { return _error; }
-    bool atEnd() const { return !_in.has(1); }
+    bool atEnd() const { return _in.atEnd(); }
     bool ok() const { return _error.empty(); }
     bool fail(const std::string& why) {
         if (_error.empty()) {
-            _error = why + " (at byte " + std::to_string(_in.offset()) + ")";
+            _error = why + " (at byte " + std::to_string(_in.offset() + headerBytes) + ")";
         }
         return false;
     }
 
-    uint8_t u8(const char* what) {
-        uint8_t v = 0;
-        if (ok() && !_in.u8(&v)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
-        return v;
-    }
-    uint32_t u32(const char* what) {
-        uint32_t v = 0;
-        if (ok() && !_in.u32(&v)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
-        return v;
-    }
-    int32_t i32(const char* what) {
-        int32_t v = 0;
-        if (ok() && !_in.i32(&v)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
-        return v;
-    }
-    uint64_t u64(const char* what) {
-        uint64_t v = 0;
-        if (ok() && !_in.u64(&v)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
-        return v;
-    }
+    uint8_t u8(const char* what) { return check(_in.u8(), what); }
+    uint32_t u32(const char* what) { return check(_in.u32(), what); }
+    int32_t i32(const char* what) { return check(_in.i32(), what); }
+    uint64_t u64(const char* what) { return check(_in.u64(), what); }
     double f64(const char* what) {
+        const uint64_t bits = u64(what);
         double v = 0;
-        if (ok() && !_in.f64(&v)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
+        std::memcpy(&v, &bits, sizeof v);
         return v;
     }
-    const uint8_t* bytes(size_t count, const char* what) {
-        const uint8_t* view = nullptr;
-        if (ok() && !_in.bytes(count, &view)) {
-            fail(std::string("the capture ends inside ") + what);
-        }
-        return view;
-    }
+    const uint8_t* bytes(size_t count, const char* what) { return check(_in.take(count), what); }
     // A count of entries of at least `entryBytes` bytes each: no more than the bytes left can hold.
     uint32_t count(const char* what, size_t entryBytes, uint32_t limit) {
         const uint32_t n = u32(what);
@@ -293,7 +266,17 @@ public:
     }
 
 private:
-    ByteReader _in;
+    // `value`, after noting that the bytes ran out inside `what` if they did.
+    template <typename T>
+    T check(T value, const char* what) {
+        if (!_in.ok() && _error.empty()) {
+            _error = std::string("the capture ends inside ") + what + " (at byte " +
+                     std::to_string(_in.failedAt() + headerBytes) + ")";
+        }
+        return value;
+    }
+
+    wendo::ByteReader _in;
     std::string _error;
 };
 
@@ -466,7 +449,7 @@ PaintSnapshot readPaint(Reader& in, const FrameCapture& capture) {
     paint.fillRule = static_cast<cairo_fill_rule_t>(rule);
     paint.cap = static_cast<cairo_line_cap_t>(cap);
     paint.join = static_cast<cairo_line_join_t>(join);
-    paint.fillCoversInside = coversInside != 0;
+    paint.fillHidesInside = coversInside != 0;
     return paint;
 }
 
@@ -574,17 +557,16 @@ void patchCaptureDigest(std::vector<uint8_t>& capture, uint64_t digest) {
     }
 }
 
-std::string readCapture(const uint8_t* bytes, size_t size, std::unique_ptr<FrameCapture>& out) {
-    out.reset();
+wendo::Result<std::unique_ptr<FrameCapture>> readCapture(const uint8_t* bytes, size_t size) {
     if (bytes == nullptr || size < sizeof magic || std::memcmp(bytes, magic, sizeof magic) != 0) {
-        return "not a frame capture (it does not start with \"WCAP\")";
+        return wendo::fail("not a frame capture (it does not start with \"WCAP\")");
     }
     Reader in(bytes + sizeof magic, size - sizeof magic);
     auto capture = std::make_unique<FrameCapture>();
     const uint32_t version = in.u32("the header");
     if (in.ok() && version != captureVersion) {
-        return "a capture of version " + std::to_string(version) + "; this build reads version " +
-               std::to_string(captureVersion);
+        return wendo::fail("a capture of version " + std::to_string(version) + "; this build reads version " +
+                           std::to_string(captureVersion));
     }
     capture->width = in.i32("the header");
     capture->height = in.i32("the header");
@@ -676,13 +658,12 @@ std::string readCapture(const uint8_t* bytes, size_t size, std::unique_ptr<Frame
         }
     }
     if (!in.ok()) {
-        return in.error();
+        return wendo::fail(in.error());
     }
     if (!in.atEnd()) {
-        return "bytes follow the last draw";
+        return wendo::fail("bytes follow the last draw");
     }
-    out = std::move(capture);
-    return {};
+    return capture;
 }
 
 } // namespace orvo::render

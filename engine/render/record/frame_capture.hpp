@@ -16,9 +16,10 @@
 #include "render/record/path_geometry.hpp"
 #include "render/text/text_layout.hpp"
 
+#include "wendo/result.hpp"
+
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace orvo::render {
@@ -54,8 +55,7 @@ struct FrameCapture {
     DisplayList list;
 };
 
-// Reads `size` bytes of a capture into `out`. Returns "" on success, otherwise why the bytes are not
-// a capture this version reads (and `out` is null).
-[[nodiscard]] std::string readCapture(const uint8_t* bytes, size_t size, std::unique_ptr<FrameCapture>& out);
+// Reads `size` bytes of a capture: the capture, or why the bytes are not one this version reads.
+wendo::Result<std::unique_ptr<FrameCapture>> readCapture(const uint8_t* bytes, size_t size);
 
 } // namespace orvo::render

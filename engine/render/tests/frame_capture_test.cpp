@@ -106,10 +106,9 @@ std::vector<uint8_t> captureFrame(TestCanvas& canvas) {
 }
 
 std::unique_ptr<FrameCapture> read(const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<FrameCapture> capture;
-    const std::string error = readCapture(bytes.data(), bytes.size(), capture);
-    EXPECT_EQ(error, "");
-    return capture;
+    auto capture = readCapture(bytes.data(), bytes.size());
+    EXPECT_TRUE(capture.ok()) << capture.error();
+    return capture ? std::move(capture).value() : nullptr;
 }
 
 std::vector<uint32_t> replay(const FrameCapture& capture, unsigned threads) {
@@ -117,7 +116,7 @@ std::vector<uint32_t> replay(const FrameCapture& capture, unsigned threads) {
     BandRasterizer rasterizer(threads);
     rasterizer.rasterize(capture.list,
                          Surface{pixels.data(), capture.width, capture.height, capture.width * 4},
-                         RendererOptions::coreRaster(), FontLibrary::shared().options());
+                         RasterSettings{}, FontLibrary::shared().options());
     return pixels;
 }
 
@@ -176,15 +175,13 @@ TEST(FrameCapture, RefusesCutAndLengthenedCaptures) {
     TestCanvas canvas(240, 160);
     const std::vector<uint8_t> bytes = captureFrame(canvas);
     for (size_t size = 0; size < bytes.size(); ++size) {
-        std::unique_ptr<FrameCapture> capture;
-        const std::string error = readCapture(bytes.data(), size, capture);
-        ASSERT_NE(error, "") << "cut to " << size << " bytes";
-        EXPECT_EQ(capture, nullptr);
+        ASSERT_FALSE(readCapture(bytes.data(), size).ok()) << "cut to " << size << " bytes";
     }
     std::vector<uint8_t> longer = bytes;
     longer.push_back(0);
-    std::unique_ptr<FrameCapture> capture;
-    EXPECT_EQ(readCapture(longer.data(), longer.size(), capture), "bytes follow the last draw");
+    const auto capture = readCapture(longer.data(), longer.size());
+    ASSERT_FALSE(capture.ok());
+    EXPECT_EQ(capture.error(), "bytes follow the last draw");
 }
 
 void put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
@@ -245,10 +242,9 @@ TEST(FrameCapture, RefusesDamagedFields) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
-        std::unique_ptr<FrameCapture> capture;
-        const std::string error = readCapture(bytes.data(), bytes.size(), capture);
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
-        EXPECT_EQ(capture, nullptr) << c.name;
+        const auto capture = readCapture(bytes.data(), bytes.size());
+        ASSERT_FALSE(capture.ok()) << c.name;
+        EXPECT_NE(capture.error().find(c.reason), std::string::npos) << c.name << ": " << capture.error();
     }
 }
 
