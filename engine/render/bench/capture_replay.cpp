@@ -194,7 +194,12 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
             counted += allocations.load(std::memory_order_relaxed) - before;
         }
     }
-    if (capture->exact && pictureDigest(target) != capture->digest) {
+    const bool same = pictureDigest(target) == capture->digest;
+    // Draws that change no pixel one by one may together (two that coincide): the perfect cull is a
+    // bound on the gain, and says whether its picture stayed the same.
+    if (perfectCull) {
+        state.counters["same_picture"] = same ? 1 : 0;
+    } else if (capture->exact && !same) {
         state.SkipWithError(
             (file.filename().string() + ": the replay's picture differs from the game's").c_str());
         return;
