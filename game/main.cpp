@@ -40,10 +40,7 @@ MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler) {
 }
 
 double WendoPainter::frameSeconds(double seconds) {
-    if (!(seconds > 0.0)) {
-        return 0.0;
-    }
-    return std::min(seconds, maxFrameSeconds);
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 WendoPainter::WendoPainter()
