@@ -70,7 +70,7 @@ TEST_F(HeroWeaponsTest, TheFirstShotLeavesOnceTheCooldownHasRunDownInFiringState
     h.advance(1.0);
     EXPECT_DOUBLE_EQ(h.fireCooldown(), 0.3);
     fake().clearCalls();
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     EXPECT_EQ(firesOf(heroMachine(), "fire"), 1u);
 }
 
@@ -80,7 +80,7 @@ TEST_F(HeroWeaponsTest, AMachineGunBurstIsTwoWordsAndTwoBulletsFromOneOrigin) {
     // The muzzle 10 right of and 20 below the hero, pointing down the road.
     fake().worldTransforms()[handleOf(*h.muzzle())] = {0, 1, -1, 0, 10, 20};
     fake().clearCalls();
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     ASSERT_EQ(h.projectiles().size(), 2u);
     EXPECT_EQ(h.overlayCount(), 2u);
     EXPECT_DOUBLE_EQ(h.fireCooldown(), 0.028);
@@ -106,7 +106,7 @@ TEST_F(HeroWeaponsTest, AMachineGunBurstIsTwoWordsAndTwoBulletsFromOneOrigin) {
 TEST_F(HeroWeaponsTest, ARailGunShotIsOneBeamAndOneWord) {
     Hero& h = armedHero(railGunType);
     fake().clearCalls();
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     ASSERT_EQ(h.projectiles().size(), 1u);
     EXPECT_EQ(h.overlayCount(), 1u);
     EXPECT_DOUBLE_EQ(h.fireCooldown(), 0.44);
@@ -149,7 +149,7 @@ TEST_F(HeroWeaponsTest, ABeamHitsABodyItTouchesAndMissesOneItPasses) {
     ZombieSceneObject* beyond = placeSturdyZombie(Vec2D(1850.0, 174.0)); // past the beam's end
     auto* pickup = place<Pickup>(Vec2D(1400.0, 100.0), "bullets", std::optional<int>(5));
     fake().clearCalls();
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     EXPECT_EQ(damageCalls(*touched), 6u); // a sturdy zombie survives all six
     EXPECT_EQ(damageCalls(*crossed), 6u);
     EXPECT_EQ(damageCalls(*missed), 0u);
@@ -164,12 +164,13 @@ TEST_F(HeroWeaponsTest, ABulletStopsAtTheFirstBodyOnItsWay) {
     Hero& h = armedHero(machineGunType); // the muzzle points along +x: the jitter leaves (1, 0)
     ZombieSceneObject* nearer = placeSturdyZombie(Vec2D(2100.0, 174.0));
     ZombieSceneObject* farther = placeSturdyZombie(Vec2D(2200.0, 174.0));
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     fake().clearCalls();
     h.onPointerUp(); // no more bursts
     h.advance(0.15);  // the burst's streaks now span x 1957.5 to 2229
     EXPECT_EQ(damageCalls(*nearer), 2u);
     EXPECT_EQ(damageCalls(*farther), 0u);
+    ASSERT_EQ(h.projectiles().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(h.projectiles()[i]->stopped());
         EXPECT_NEAR(h.projectiles()[i]->end().x, 2000.0, 1e-6); // where the ray entered the body
@@ -178,7 +179,7 @@ TEST_F(HeroWeaponsTest, ABulletStopsAtTheFirstBodyOnItsWay) {
 
 TEST_F(HeroWeaponsTest, ShotWordsAreDrawnForElevenFramesAndTheHealthBarWhileHeLives) {
     Hero& h = armedHero(railGunType);
-    fireOnce(h);
+    ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     h.onPointerUp();
     std::vector<size_t> sizes;
     for (int frame = 0; frame < 12; ++frame) {

@@ -100,6 +100,39 @@ TEST_F(ProjectileTest, ARailGunHitGivesEachZombieSixCallsAtMostAndReturnsTheLast
     beam.dispose();
 }
 
+// A zombie killed by the beam takes no further calls: no bullet hole is spent on it after its kill word.
+TEST_F(ProjectileTest, ARailGunStopsDamagingAZombieOnceItIsKilled) {
+    std::vector<ZombieSceneObject*> zombies;
+    std::vector<SceneObject*> hits;
+    for (int i = 0; i < 12; ++i) {
+        ZombieSceneObject* zombie = placeSturdyZombie(Vec2D(300.0 * i, 0.0));
+        setNumber(zombie->stateMachine(), "Hit", 2.0); // bullet holes still to spend
+        zombies.push_back(zombie);
+        hits.push_back(zombie);
+    }
+    RailGunProjectile beam(540.0, Vec2D(0.0, 0.0), Vec2D(1.0, 0.0));
+    fake().clearCalls();
+    EXPECT_EQ(beam.hit(*scene, hits, 1.0), zombies.back());
+    for (ZombieSceneObject* zombie : zombies) {
+        ASSERT_TRUE(zombie->dead());
+        std::vector<uint64_t> bullets;
+        for (const char* name : {"Bullet_1", "Bullet_2", "Bullet_3"}) {
+            bullets.push_back(inputHandle(zombie->stateMachine(), "trigger", name));
+        }
+        const auto& calls = fake().calls();
+        size_t killedAt = calls.size();
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].name == "artboardSetText" && calls[i].args[0] == Arg{handleOf(zombie->artboard())}) {
+                killedAt = i;
+            }
+            if (calls[i].name == "fireTrigger" && i > killedAt) {
+                EXPECT_EQ(std::count(bullets.begin(), bullets.end(), std::get<uint64_t>(calls[i].args[0])), 0);
+            }
+        }
+    }
+    beam.dispose();
+}
+
 TEST_F(ProjectileTest, ARailGunHitOnNothingStillStopsTheBeam) {
     RailGunProjectile beam(540.0, Vec2D(0.0, 0.0), Vec2D(1.0, 0.0));
     std::vector<SceneObject*> none;
