@@ -145,8 +145,8 @@ void checkMachineOf(kestro::Artboard& artboard, std::string_view asset, std::str
 // piece is knocked off).
 void checkPlayAssets(Scene::Assembly& a) {
     {
-        const Probe pew(requireArtboard(*a.characterFile, Scene::characterAsset, "Pew"), Scene::characterAsset,
-                        "Pew");
+        const Probe pew(requireArtboard(*a.characterFile, Scene::characterAsset, "Pew"),
+                        Scene::characterAsset, "Pew");
     }
     for (const char* kind : {"Male Zombie ", "Female Zombie "}) {
         for (int n = 1; n <= 8; ++n) {

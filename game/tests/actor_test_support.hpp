@@ -77,7 +77,8 @@ inline size_t firesOf(kestro::StateMachine& machine, const std::string& name) {
 inline std::vector<Arg> writesTo(kestro::StateMachine& machine, const char* kind, const std::string& name) {
     const uint64_t input = inputHandle(machine, kind, name);
     std::vector<Arg> values;
-    for (const Call& call : callsOn(std::string(kind) == "boolean" ? "setBooleanValue" : "setNumberValue", input)) {
+    for (const Call& call :
+         callsOn(std::string(kind) == "boolean" ? "setBooleanValue" : "setNumberValue", input)) {
         values.push_back(call.args[1]);
     }
     return values;
@@ -131,8 +132,8 @@ protected:
         auto characterMachine = character->defaultStateMachine();
         auto healthBar = file->artboard("health_bar");
         auto healthBarMachine = healthBar->defaultStateMachine();
-        scene->_character =
-            std::make_unique<Hero>(*character, *healthBar, *healthBarMachine, *characterMachine, position, *scene);
+        scene->_character = std::make_unique<Hero>(*character, *healthBar, *healthBarMachine,
+                                                   *characterMachine, position, *scene);
         scene->hero().setEndY(1e6);
         _heroArtboards.push_back(std::move(character));
         _heroArtboards.push_back(std::move(healthBar));
@@ -160,7 +161,8 @@ protected:
     // Two sturdy zombies take turns touching the hero until he dies; returns them.
     std::pair<ZombieSceneObject*, ZombieSceneObject*> killHero() {
         const Vec2D at = hero().position() + Vec2D(0.0, contactAhead);
-        auto pair = std::pair(placeSturdyZombie(at + Vec2D(-20.0, 0.0)), placeSturdyZombie(at + Vec2D(20.0, 0.0)));
+        auto pair =
+            std::pair(placeSturdyZombie(at + Vec2D(-20.0, 0.0)), placeSturdyZombie(at + Vec2D(20.0, 0.0)));
         for (int i = 0; i < 10 && !hero().dead(); ++i) {
             elapse(0.2);
             hero().advance(0.0);
@@ -170,7 +172,9 @@ protected:
     }
 
     // Moves the clock the hero's stopwatches read.
-    void elapse(double seconds) { clock.advance(std::llround(seconds * static_cast<double>(ticksPerSecond))); }
+    void elapse(double seconds) {
+        clock.advance(std::llround(seconds * static_cast<double>(ticksPerSecond)));
+    }
 
     Hero& hero() { return scene->hero(); }
     // Those of the latest hero.

@@ -194,11 +194,10 @@ GameRun runGame(const fs::path& base, const Play& play = {}) {
     // Under LeakSanitizer the known system-library suppressions would otherwise add their summary to
     // stderr, which must hold the game's one line only.
     const std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
-                                std::string(WENDO_HEADLESS) + " --assets " + base.string() +
-                                " --size " + play.size + " --seed " + play.seed + " --seconds " + play.seconds +
-                                " --events --live --script " +
-                                script.string() + " >" + (base / "out.txt").string() + " 2>" +
-                                (base / "err.txt").string();
+                                std::string(WENDO_HEADLESS) + " --assets " + base.string() + " --size " +
+                                play.size + " --seed " + play.seed + " --seconds " + play.seconds +
+                                " --events --live --script " + script.string() + " >" +
+                                (base / "out.txt").string() + " 2>" + (base / "err.txt").string();
     GameRun run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -296,9 +295,19 @@ std::vector<OptionalCase> optionalCases() {
         {"everything", "zombies_separate.orvo", {}, {"kill", "head", "piece", "death"}, {}, ""},
         {"Death", "wendo_v3.orvo", {"Death"}, {"kill", "death"}, {}, ""},
         {"Head", "zombies_separate.orvo", {"Head"}, {"kill", "piece", "death"}, {"head"}, ""},
-        {"limbs", "zombies_separate.orvo", {"Arm", "Leg", "Leg bone"}, {"kill", "head", "death"}, {"piece"}, ""},
+        {"limbs",
+         "zombies_separate.orvo",
+         {"Arm", "Leg", "Leg bone"},
+         {"kill", "head", "death"},
+         {"piece"},
+         ""},
         // The hero walks down an empty road, over the pickups.
-        {"zombies", "zombies_separate.orvo", zombies, {"pickup"}, {"kill", "contact", "death"}, " zombies=0 "},
+        {"zombies",
+         "zombies_separate.orvo",
+         zombies,
+         {"pickup"},
+         {"kill", "contact", "death"},
+         " zombies=0 "},
     };
 }
 
@@ -327,8 +336,9 @@ TEST_P(OptionalPiece, IsSkippedAndTheLevelPlays) {
     EXPECT_TRUE(played.errors.empty()) << ::testing::PrintToString(played.errors);
     EXPECT_EQ(played.live, nothingLive);
     const auto has = [&played](const std::string& kind) {
-        return std::any_of(played.events.begin(), played.events.end(),
-                           [&kind](const std::string& event) { return event.rfind(kind + " ", 0) == 0 || event == kind; });
+        return std::any_of(played.events.begin(), played.events.end(), [&kind](const std::string& event) {
+            return event.rfind(kind + " ", 0) == 0 || event == kind;
+        });
     };
     const auto level = std::find_if(played.events.begin(), played.events.end(),
                                     [](const std::string& event) { return event.rfind("level ", 0) == 0; });

@@ -92,14 +92,14 @@ TEST_F(HeroTest, TheEndLineIsCrossedOnlyThroughTheGap) {
         double expectedY;
     };
     const Case cases[] = {
-        {{1000.0, 0.0}, 70.0, 20.0},   // left of the gap: held on the line
-        {{1099.0, 0.0}, 70.0, 20.0},   // one unit short of the gap
-        {{1100.0, 0.0}, 70.0, 50.0},   // the gap's left edge
-        {{1357.0, 0.0}, 70.0, 50.0},   // its right edge
-        {{1358.0, 0.0}, 70.0, 20.0},   // right of it
-        {{1000.0, 20.0}, 70.0, 20.0},  // on the line: not across it
-        {{1000.0, 21.0}, 70.0, 71.0},  // past it: nothing holds him back
-        {{1000.0, 0.0}, 200.0, 50.0},  // the line out of reach
+        {{1000.0, 0.0}, 70.0, 20.0},  // left of the gap: held on the line
+        {{1099.0, 0.0}, 70.0, 20.0},  // one unit short of the gap
+        {{1100.0, 0.0}, 70.0, 50.0},  // the gap's left edge
+        {{1357.0, 0.0}, 70.0, 50.0},  // its right edge
+        {{1358.0, 0.0}, 70.0, 20.0},  // right of it
+        {{1000.0, 20.0}, 70.0, 20.0}, // on the line: not across it
+        {{1000.0, 21.0}, 70.0, 71.0}, // past it: nothing holds him back
+        {{1000.0, 0.0}, 200.0, 50.0}, // the line out of reach
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from (" << c.start.x << ", " << c.start.y << ")");
@@ -119,8 +119,11 @@ TEST_F(HeroTest, TheRoadEdgesStopHimSidewaysWithoutResettingHisVelocity) {
         double pullX;
         double expectedX;
     };
-    const Case cases[] = {{110.0, -100.0, 100.0}, {100.0, -100.0, 100.0}, {2290.0, 100.0, 2300.0},
-                          {2300.0, 100.0, 2300.0}, {1000.0, 100.0, 1030.0}};
+    const Case cases[] = {{110.0, -100.0, 100.0},
+                          {100.0, -100.0, 100.0},
+                          {2290.0, 100.0, 2300.0},
+                          {2300.0, 100.0, 2300.0},
+                          {1000.0, 100.0, 1030.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         Hero& h = makeHero(Vec2D(c.x, 0.0));
@@ -202,9 +205,9 @@ TEST_F(HeroTest, TheSideOfAContactPicksTheTriggersAndTheShake) {
         double shake;
     };
     const Case cases[] = {
-        {-50.0, true, "hitLeft", 1.0},   {50.0, true, "hitRight", -1.0}, {0.0, true, "hitRight", -1.0},
-        {-140.0, true, "hitLeft", 1.0},  {140.0, true, "hitRight", -1.0}, // the boxes' edges touch
-        {-141.0, false, "", 0.0},        {141.0, false, "", 0.0},
+        {-50.0, true, "hitLeft", 1.0},  {50.0, true, "hitRight", -1.0},  {0.0, true, "hitRight", -1.0},
+        {-140.0, true, "hitLeft", 1.0}, {140.0, true, "hitRight", -1.0}, // the boxes' edges touch
+        {-141.0, false, "", 0.0},       {141.0, false, "", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zombieX);
@@ -273,9 +276,9 @@ TEST_F(HeroTest, TheFifthContactKillsAtOnceAfterFiveDamageCallsOnTheKiller) {
     for (size_t i = 0; i < calls.size(); ++i) {
         const Call& call = calls[i];
         const bool countsHit = call.name == "setNumberValue" && call.args[0] == Arg{hit};
-        const bool spendsBullet = call.name == "fireTrigger" &&
-                                  std::find(bullets.begin(), bullets.end(),
-                                            std::get<uint64_t>(call.args[0])) != bullets.end();
+        const bool spendsBullet =
+            call.name == "fireTrigger" &&
+            std::find(bullets.begin(), bullets.end(), std::get<uint64_t>(call.args[0])) != bullets.end();
         if (countsHit || spendsBullet) {
             ++damageCalls;
             lastDamage = i;

@@ -167,7 +167,7 @@ TEST_F(HeroWeaponsTest, ABulletStopsAtTheFirstBodyOnItsWay) {
     ASSERT_NO_FATAL_FAILURE(fireOnce(h));
     fake().clearCalls();
     h.onPointerUp(); // no more bursts
-    h.advance(0.15);  // the burst's streaks now span x 1957.5 to 2229
+    h.advance(0.15); // the burst's streaks now span x 1957.5 to 2229
     EXPECT_EQ(damageCalls(*nearer), 2u);
     EXPECT_EQ(damageCalls(*farther), 0u);
     ASSERT_EQ(h.projectiles().size(), 2u);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -79,6 +78,17 @@ protected:
         for (double left = seconds; left > 1e-9; left -= step) {
             paint(std::min(left, step), size);
         }
+    }
+
+    // Brings a level through the menu's fade-out and its load; the level is fading in on return.
+    Scene* enterLevel(WendoPainter& painter) {
+        run(2.0);
+        painter.onPointerDown({});
+        run(2.0);
+        for (int i = 0; i < 10 && painter.loading(); ++i) {
+            _app->runFrames(1);
+        }
+        return painter.levelScene();
     }
 
     std::filesystem::path _base;
@@ -173,8 +183,13 @@ TEST_F(PainterTest, AFrameAdvancesTheGameByItsOwnSecondsAndABrokenReadingByNone)
         double elapsed;
         double advanced;
     };
-    const Case cases[] = {{2.0, 2.0}, {0.05, 0.05}, {3600.0, 3600.0}, {0.0, 0.0}, {-1.0, 0.0},
-                          {std::nan(""), 0.0}, {std::numeric_limits<double>::infinity(), 0.0},
+    const Case cases[] = {{2.0, 2.0},
+                          {0.05, 0.05},
+                          {3600.0, 3600.0},
+                          {0.0, 0.0},
+                          {-1.0, 0.0},
+                          {std::nan(""), 0.0},
+                          {std::numeric_limits<double>::infinity(), 0.0},
                           {-std::numeric_limits<double>::infinity(), 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);
@@ -418,7 +433,7 @@ TEST_F(PainterTest, ATwoSecondFrameKeepsEveryStateWithinItsRules) {
         }
         const Hero& hero = level->hero();
         EXPECT_LE(std::abs(hero.position().y - heroAt.y), 1000.0 + 1e-9); // 500 px/s at most
-        EXPECT_LE(hero.projectiles().size(), shots + 2); // a machine-gun burst is two shots
+        EXPECT_LE(hero.projectiles().size(), shots + 2);                  // a machine-gun burst is two shots
         for (double v : {level->cameraPosition.x, level->cameraPosition.y, level->cameraOffset.x,
                          level->cameraOffset.y, level->cameraZoom}) {
             EXPECT_TRUE(std::isfinite(v));
@@ -467,18 +482,6 @@ TEST_F(PainterTest, ATwoSecondFrameKeepsEveryStateWithinItsRules) {
     EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
 }
 
-// Brings a level through the menu's fade-out and its load; the level is fading in on return.
-Scene* enterLevel(WendoPainter& painter, const std::function<void(double)>& run,
-                  toolkit::headless::HeadlessApp& app) {
-    run(2.0);
-    painter.onPointerDown({});
-    run(2.0);
-    for (int i = 0; i < 10 && painter.loading(); ++i) {
-        app.runFrames(1);
-    }
-    return painter.levelScene();
-}
-
 TEST_F(PainterTest, MovesAndReleasesOnTheMenuReachNothing) {
     writeLevel();
     WendoPainter& painter = start();
@@ -496,7 +499,7 @@ TEST_F(PainterTest, MovesAndReleasesOnTheMenuReachNothing) {
 TEST_F(PainterTest, EventsDuringTheLevelsFadesReachTheLevel) {
     writeLevel();
     WendoPainter& painter = start();
-    Scene* level = enterLevel(painter, [this](double s) { run(s); }, *_app);
+    Scene* level = enterLevel(painter);
     ASSERT_NE(level, nullptr);
     ASSERT_EQ(painter.fade(), WendoFade::fadeIn);
     toolkit::PointerEvent press;
@@ -524,7 +527,7 @@ TEST_F(PainterTest, EventsDuringTheLevelsFadesReachTheLevel) {
 TEST_F(PainterTest, ALevelOverBeforeItsFadeInEndsStartsAndThenFadesOut) {
     writeLevel();
     WendoPainter& painter = start();
-    Scene* level = enterLevel(painter, [this](double s) { run(s); }, *_app);
+    Scene* level = enterLevel(painter);
     ASSERT_NE(level, nullptr);
     level->exitRequested = true;
     run(1.2);

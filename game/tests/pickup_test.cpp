@@ -52,13 +52,13 @@ TEST_F(PickupTest, WalkingOverOneGivesTheWeaponOfItsType) {
         HeroWeapon weapon;
         std::vector<Arg> color; // what the hero's "numColor" is set to
     };
-    const Case cases[] = {{0, HeroWeapon::railGun, {1.0f}},
-                          {1, HeroWeapon::machineGun, {0.0f}},
-                          {7, HeroWeapon::none, {}}};
+    const Case cases[] = {
+        {0, HeroWeapon::railGun, {1.0f}}, {1, HeroWeapon::machineGun, {0.0f}}, {7, HeroWeapon::none, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Hero& h = makeHero();
-        auto* pickup = place<Pickup>(h.position() + Vec2D(0.0, contactAhead), "bullets", std::optional<int>(c.type));
+        auto* pickup =
+            place<Pickup>(h.position() + Vec2D(0.0, contactAhead), "bullets", std::optional<int>(c.type));
         fake().clearCalls();
         elapse(0.2);
         h.advance(0.0);

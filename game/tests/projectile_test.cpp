@@ -42,10 +42,8 @@ TEST_F(ProjectileTest, AMachineGunHitDamagesTheLastZombieReportedAndStopsOnlyWhe
         bool stops;
     };
     const Case cases[] = {
-        {"nothing met", {}, 1.0, false, false},
-        {"unclipped zombie", {0}, 1.0, true, false},
-        {"clipped zombie", {0}, 0.25, true, true},
-        {"a pickup last", {0, 1}, 0.5, false, false},
+        {"nothing met", {}, 1.0, false, false},     {"unclipped zombie", {0}, 1.0, true, false},
+        {"clipped zombie", {0}, 0.25, true, true},  {"a pickup last", {0, 1}, 0.5, false, false},
         {"a zombie last", {1, 0}, 0.5, true, true},
     };
     for (const Case& c : cases) {
@@ -126,7 +124,8 @@ TEST_F(ProjectileTest, ARailGunStopsDamagingAZombieOnceItIsKilled) {
                 killedAt = i;
             }
             if (calls[i].name == "fireTrigger" && i > killedAt) {
-                EXPECT_EQ(std::count(bullets.begin(), bullets.end(), std::get<uint64_t>(calls[i].args[0])), 0);
+                EXPECT_EQ(std::count(bullets.begin(), bullets.end(), std::get<uint64_t>(calls[i].args[0])),
+                          0);
             }
         }
     }

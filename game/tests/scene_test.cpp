@@ -641,8 +641,8 @@ TEST_F(SceneTest, ALevelLoadsAndPlaysWithoutThePiecesPlayDoesWithout) {
         std::vector<std::string> missing;
     };
     const std::vector<Case> cases = {
-        {"Death", {"Death"}},    {"Head", {"Head"}},           {"Arm", {"Arm"}},
-        {"Leg", {"Leg"}},        {"Leg bone", {"Leg bone"}},   {"one zombie", {"Female Zombie 5"}},
+        {"Death", {"Death"}},      {"Head", {"Head"}},         {"Arm", {"Arm"}},
+        {"Leg", {"Leg"}},          {"Leg bone", {"Leg bone"}}, {"one zombie", {"Female Zombie 5"}},
         {"every zombie", zombies}, {"all of them", all},
     };
     for (const Case& c : cases) {
@@ -709,8 +709,8 @@ TEST_F(SceneTest, ALevelLoadsAndPlaysWithoutThePiecesPlayDoesWithout) {
 // load, as do the shot word and the zombies' inputs.
 TEST_F(SceneTest, APieceThatIsThereButBrokenStillFailsTheLoad) {
     struct Case {
-        const char* missing;         // a name no lookup finds, or
-        const char* withoutMachine;  // an artboard without a default state machine
+        const char* missing;        // a name no lookup finds, or
+        const char* withoutMachine; // an artboard without a default state machine
         std::string line;
     };
     const std::string zombies = "assets/zombies_separate.orvo: ";
@@ -769,7 +769,8 @@ TEST_F(SceneTest, AimingResetsTheIdleTimeAndHidesTheBubble) {
     ASSERT_NE(scene, nullptr);
     scene->start();
     kestro::StateMachine& machine = scene->hero().stateMachine();
-    const uint64_t bubble = dynamic_cast<const kestro::OrvoFFIReference&>(*machine.boolean("Bubble")).pointer();
+    const uint64_t bubble =
+        dynamic_cast<const kestro::OrvoFFIReference&>(*machine.boolean("Bubble")).pointer();
     const auto bubbleWrites = [bubble] {
         std::vector<bool> values;
         for (const Call& call : fake().callsNamed("setBooleanValue")) {

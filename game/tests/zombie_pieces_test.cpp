@@ -16,8 +16,12 @@ protected:
         return writes.empty() ? std::vector<Arg>{} : writes.back().args;
     }
     static std::vector<Arg> scaledAt(double scale, const Vec2D& position) {
-        return {Arg{uint64_t{0}}, Arg{static_cast<float>(scale)}, Arg{0.0f}, Arg{0.0f},
-                Arg{static_cast<float>(scale)}, Arg{static_cast<float>(position.x)},
+        return {Arg{uint64_t{0}},
+                Arg{static_cast<float>(scale)},
+                Arg{0.0f},
+                Arg{0.0f},
+                Arg{static_cast<float>(scale)},
+                Arg{static_cast<float>(position.x)},
                 Arg{static_cast<float>(position.y)}};
     }
     // Spawns limbs until one spins the way asked.
@@ -56,8 +60,9 @@ TEST_F(ZombiePiecesTest, AHeadFliesStraightGrowsAndLeavesOnceLargerThanTen) {
     EXPECT_NEAR(numberOf(machine, "numRot2D"), head->rot2DSpeed() * 2.25, 1e-4);
     EXPECT_NEAR(numberOf(machine, "numRot3D"), head->rot3DSpeed() * 2.25, 1e-4);
     // Bounds: the artboard's box scaled about its origin, then moved to the position.
-    EXPECT_EQ(head->bounds().values(),
-              AABB::fromValues(-1000.0, -3000.0, 1000.0, 0.0).offset(head->position().x, head->position().y).values());
+    EXPECT_EQ(head->bounds().values(), AABB::fromValues(-1000.0, -3000.0, 1000.0, 0.0)
+                                           .offset(head->position().x, head->position().y)
+                                           .values());
     std::vector<Arg> expected = scaledAt(10.0, head->position());
     expected[0] = Arg{handleOf(head->artboard())};
     EXPECT_EQ(lastRenderTransform(*head), expected);

@@ -34,10 +34,8 @@ TEST_F(ZombieTest, ItChasesTheLivingHeroOnlyWithinSixHundredUnits) {
         double sideways; // the unit direction's x part, when chasing
     };
     const Case cases[] = {
-        {"exactly 600 away", {600.0, 0.0}, false, 0.0},
-        {"just inside", {599.9, 0.0}, true, -1.0},
-        {"diagonal inside", {300.0, 400.0}, true, -0.6},
-        {"on the hero", {0.0, 0.0}, true, 0.0},
+        {"exactly 600 away", {600.0, 0.0}, false, 0.0},  {"just inside", {599.9, 0.0}, true, -1.0},
+        {"diagonal inside", {300.0, 400.0}, true, -0.6}, {"on the hero", {0.0, 0.0}, true, 0.0},
         {"far behind", {0.0, -5000.0}, false, 0.0},
     };
     for (const Case& c : cases) {
@@ -147,7 +145,8 @@ TEST_F(ZombieTest, AKillWritesItsWordAndTheLevelsCountOnTheZombie) {
         const char* look;
         const char* otherLook;
     };
-    const Case cases[] = {{true, "Zap", "Death_2", "IsDeath"}, {false, "Splat", "IsDeath", "Death_2"},
+    const Case cases[] = {{true, "Zap", "Death_2", "IsDeath"},
+                          {false, "Splat", "IsDeath", "Death_2"},
                           {true, "Zap", "Death_2", "IsDeath"}};
     int kill = 0;
     for (const Case& c : cases) {
@@ -170,10 +169,11 @@ TEST_F(ZombieTest, AKillWritesItsWordAndTheLevelsCountOnTheZombie) {
         ASSERT_GT(text.size(), suffix.size());
         EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
         const std::string word = text.substr(0, text.size() - suffix.size());
-        const auto& words = c.byRailGun ? std::vector<std::string_view>(ZombieSceneObject::railGunWords.begin(),
-                                                                         ZombieSceneObject::railGunWords.end())
-                                        : std::vector<std::string_view>(ZombieSceneObject::machineGunWords.begin(),
-                                                                         ZombieSceneObject::machineGunWords.end());
+        const auto& words = c.byRailGun
+                                ? std::vector<std::string_view>(ZombieSceneObject::railGunWords.begin(),
+                                                                ZombieSceneObject::railGunWords.end())
+                                : std::vector<std::string_view>(ZombieSceneObject::machineGunWords.begin(),
+                                                                ZombieSceneObject::machineGunWords.end());
         EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
         EXPECT_EQ(writesTo(zombie->stateMachine(), "boolean", c.look), std::vector<Arg>{true});
         EXPECT_TRUE(writesTo(zombie->stateMachine(), "boolean", c.otherLook).empty());
@@ -230,7 +230,8 @@ TEST_F(ZombieTest, MakeTakesTheFirstFreeSpotOrElseTheFortieth) {
         const std::vector<Call> lookups = fake().callsNamed("orvoFileArtboardNamed");
         ASSERT_EQ(lookups.size(), 1u);
         EXPECT_EQ(lookups[0].args[1], Arg{name});
-        EXPECT_EQ(callsOn("artboardSetFrameOrigin", handleOf(zombie->artboard())).front().args[1], Arg{false});
+        EXPECT_EQ(callsOn("artboardSetFrameOrigin", handleOf(zombie->artboard())).front().args[1],
+                  Arg{false});
         zombie->dispose();
     }
 }
