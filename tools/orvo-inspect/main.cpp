@@ -225,9 +225,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.render) {
-        const std::string problem = orvo::render::renderPreview(file, options.preview, options.out);
-        if (!problem.empty()) {
-            std::cerr << "orvo-inspect: " << problem << "\n";
+        if (const wendo::Status rendered = orvo::render::renderPreview(file, options.preview, options.out);
+            !rendered) {
+            std::cerr << "orvo-inspect: " << rendered.error() << "\n";
             return 1;
         }
         return 0;

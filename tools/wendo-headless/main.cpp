@@ -258,12 +258,12 @@ std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const 
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events); !error.empty()) {
-        std::cerr << "wendo-headless: " << path << ": " << error << "\n";
+    auto events = toolkit::headless::parsePointerScript(text.str());
+    if (!events) {
+        std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
         return std::nullopt;
     }
-    return events;
+    return std::move(events).value();
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
@@ -442,8 +442,8 @@ public:
                 ++it;
                 continue;
             }
-            if (std::string error = app.writeShownTexture(it->path); !error.empty()) {
-                _errors.push_back("frame " + std::to_string(frame) + ": " + error);
+            if (const wendo::Status written = app.writeShownTexture(it->path); !written) {
+                _errors.push_back("frame " + std::to_string(frame) + ": " + written.error());
             }
             it = _pending.erase(it);
         }
