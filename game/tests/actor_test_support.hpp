@@ -14,8 +14,8 @@
 #include "toolkit/clock.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,47 +48,48 @@ inline std::vector<Call> callsOn(const std::string& function, uint64_t handle) {
     return found;
 }
 
+enum class Input { number, boolean, trigger };
+
 // Inputs as the engine holds them. Looking an input up again gives the same handle (the engine keeps
-// one per machine and name), so these read what the actors wrote.
-inline uint64_t inputHandle(kestro::StateMachine& machine, const char* kind, const std::string& name) {
-    const std::string k(kind);
-    if (k == "number") {
-        auto input = machine.number(name);
-        return input ? handleOf(*input) : 0;
+// one per machine and name), so these read what the actors wrote; 0 when the machine has none.
+inline uint64_t inputHandle(kestro::StateMachine& machine, Input kind, const std::string& name) {
+    switch (kind) {
+    case Input::number:
+        if (auto input = machine.number(name)) {
+            return handleOf(*input);
+        }
+        break;
+    case Input::boolean:
+        if (auto input = machine.boolean(name)) {
+            return handleOf(*input);
+        }
+        break;
+    case Input::trigger:
+        if (auto input = machine.trigger(name)) {
+            return handleOf(*input);
+        }
+        break;
     }
-    if (k == "boolean") {
-        auto input = machine.boolean(name);
-        return input ? handleOf(*input) : 0;
-    }
-    auto input = machine.trigger(name);
-    return input ? handleOf(*input) : 0;
+    return 0;
 }
 inline double numberOf(kestro::StateMachine& machine, const std::string& name) {
-    return fake().numbers()[inputHandle(machine, "number", name)];
+    return fake().numbers()[inputHandle(machine, Input::number, name)];
 }
 inline void setNumber(kestro::StateMachine& machine, const std::string& name, double value) {
-    fake().numbers()[inputHandle(machine, "number", name)] = static_cast<float>(value);
+    fake().numbers()[inputHandle(machine, Input::number, name)] = static_cast<float>(value);
 }
 // How often the trigger `name` of `machine` was fired since the calls were last cleared.
 inline size_t firesOf(kestro::StateMachine& machine, const std::string& name) {
-    return callsOn("fireTrigger", inputHandle(machine, "trigger", name)).size();
+    return callsOn("fireTrigger", inputHandle(machine, Input::trigger, name)).size();
 }
-// The values written to the boolean or number input `name`, in order.
-inline std::vector<Arg> writesTo(kestro::StateMachine& machine, const char* kind, const std::string& name) {
+// The values written to the boolean or number input `name` since the calls were last cleared.
+inline std::vector<Arg> writesTo(kestro::StateMachine& machine, Input kind, const std::string& name) {
     const uint64_t input = inputHandle(machine, kind, name);
     std::vector<Arg> values;
-    for (const Call& call :
-         callsOn(std::string(kind) == "boolean" ? "setBooleanValue" : "setNumberValue", input)) {
+    for (const Call& call : callsOn(kind == Input::boolean ? "setBooleanValue" : "setNumberValue", input)) {
         values.push_back(call.args[1]);
     }
     return values;
-}
-
-// The batch of state machines of a batch call, as handles.
-inline std::vector<uint64_t> batchHandles(const Call& call) {
-    std::vector<uint64_t> handles(call.bytes.size() / sizeof(uint64_t));
-    std::memcpy(handles.data(), call.bytes.data(), handles.size() * sizeof(uint64_t));
-    return handles;
 }
 
 class ActorTest : public kestro::testing::FakeEngineTest {

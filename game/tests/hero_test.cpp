@@ -37,7 +37,7 @@ TEST_F(HeroTest, APullAimsFiresOrWalksByItsLength) {
         h.onPointerMove(origin + c.pull, Vec2D(0.0, 0.0));
         EXPECT_EQ(h.state(), c.state);
         EXPECT_EQ(h.targetVelocity(), c.targetVelocity);
-        EXPECT_EQ(writesTo(heroMachine(), "number", "walk"), std::vector<Arg>{c.walk});
+        EXPECT_EQ(writesTo(heroMachine(), Input::number, "walk"), std::vector<Arg>{c.walk});
         EXPECT_DOUBLE_EQ(h.targetAim(), c.targetAim);
     }
 }
@@ -63,7 +63,7 @@ TEST_F(HeroTest, APressSetsOnlyTheOriginAndTheStateAndAReleaseRestsTheAim) {
     EXPECT_EQ(h.state(), HeroState::idle);
     EXPECT_EQ(h.targetVelocity(), Vec2D(0.0, 0.0));
     EXPECT_EQ(h.targetAim(), 50.0);
-    EXPECT_EQ(writesTo(heroMachine(), "number", "walk"), std::vector<Arg>{0.0f});
+    EXPECT_EQ(writesTo(heroMachine(), Input::number, "walk"), std::vector<Arg>{0.0f});
     EXPECT_EQ(*h.pointerOrigin(), Vec2D(300.0, 300.0));
 }
 
@@ -74,7 +74,7 @@ TEST_F(HeroTest, AimAndVelocityEaseTowardsTheirTargets) {
     fake().clearCalls();
     h.advance(0.05);
     EXPECT_DOUBLE_EQ(h.currentAim(), 100.0 * 0.75);
-    EXPECT_EQ(writesTo(heroMachine(), "number", "aim"), std::vector<Arg>{75.0f});
+    EXPECT_EQ(writesTo(heroMachine(), Input::number, "aim"), std::vector<Arg>{75.0f});
     EXPECT_DOUBLE_EQ(h.velocity().x, 300.0 * 0.5);
     EXPECT_DOUBLE_EQ(h.velocity().y, 500.0 * 0.5);
     EXPECT_DOUBLE_EQ(h.position().y, 250.0 * 0.05);
@@ -264,13 +264,13 @@ TEST_F(HeroTest, TheFifthContactKillsAtOnceAfterFiveDamageCallsOnTheKiller) {
     // Each damage call either spends a bullet hole or counts a hit on the killer: five in all, every one
     // before the death marker's artboard is looked up.
     ZombieSceneObject& killer = *h.lastAttacker();
-    const uint64_t hit = inputHandle(killer.stateMachine(), "number", "Hit");
+    const uint64_t hit = inputHandle(killer.stateMachine(), Input::number, "Hit");
     size_t deathLookup = fake().calls().size();
     size_t damageCalls = 0;
     size_t lastDamage = 0;
     std::vector<uint64_t> bullets;
     for (const char* name : {"Bullet_1", "Bullet_2", "Bullet_3"}) {
-        bullets.push_back(inputHandle(killer.stateMachine(), "trigger", name));
+        bullets.push_back(inputHandle(killer.stateMachine(), Input::trigger, name));
     }
     const auto& calls = fake().calls();
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -354,7 +354,7 @@ TEST_F(HeroTest, TheBubbleShowsItsEndTextOnlyOnceTheEndIsReached) {
     fake().clearCalls();
     h.showBubble();
     EXPECT_TRUE(fake().callsNamed("artboardSetText").empty());
-    EXPECT_EQ(writesTo(heroMachine(), "boolean", "Bubble"), std::vector<Arg>{true});
+    EXPECT_EQ(writesTo(heroMachine(), Input::boolean, "Bubble"), std::vector<Arg>{true});
 
     // A fence whose line the hero has passed.
     auto* fence = place<Ending>(h.position() - Vec2D(0.0, 1000.0));
@@ -368,7 +368,7 @@ TEST_F(HeroTest, TheBubbleShowsItsEndTextOnlyOnceTheEndIsReached) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].args, (std::vector<Arg>{handleOf(heroArtboard()), std::string("Bubble"),
                                                std::string("Easy peasy...")}));
-    EXPECT_EQ(writesTo(heroMachine(), "boolean", "Bubble"), (std::vector<Arg>{true, false}));
+    EXPECT_EQ(writesTo(heroMachine(), Input::boolean, "Bubble"), (std::vector<Arg>{true, false}));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
     }
     // Damage calls a sturdy zombie has taken: bullet holes spent plus hits counted.
     static size_t damageCalls(ZombieSceneObject& zombie) {
-        size_t calls = writesTo(zombie.stateMachine(), "number", "Hit").size();
+        size_t calls = writesTo(zombie.stateMachine(), Input::number, "Hit").size();
         for (const char* bullet : {"Bullet_1", "Bullet_2", "Bullet_3"}) {
             calls += firesOf(zombie.stateMachine(), bullet);
         }

@@ -34,7 +34,7 @@ TEST_F(PickupTest, OnlyTheFirstPickupCountsAndPlaysThePickUp) {
     EXPECT_TRUE(pickup->pickup());
     EXPECT_TRUE(pickup->picked());
     EXPECT_FALSE(pickup->pickup());
-    EXPECT_EQ(writesTo(pickup->stateMachine(), "number", "numPick"), std::vector<Arg>{1.0f});
+    EXPECT_EQ(writesTo(pickup->stateMachine(), Input::number, "numPick"), std::vector<Arg>{1.0f});
 }
 
 TEST_F(PickupTest, WithoutItsInputsItIsStillTakenOnce) {
@@ -65,7 +65,7 @@ TEST_F(PickupTest, WalkingOverOneGivesTheWeaponOfItsType) {
         EXPECT_TRUE(pickup->picked());
         EXPECT_EQ(h.weapon(), c.weapon);
         EXPECT_DOUBLE_EQ(h.fireCooldown(), 0.3); // the next shot waits
-        EXPECT_EQ(writesTo(heroMachine(), "number", "numColor"), c.color);
+        EXPECT_EQ(writesTo(heroMachine(), Input::number, "numColor"), c.color);
 
         // Taken: walking over it again gives nothing.
         elapse(0.2);

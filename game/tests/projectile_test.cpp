@@ -25,7 +25,7 @@ protected:
         return zombie;
     }
     static size_t damageCalls(ZombieSceneObject& zombie) {
-        size_t calls = writesTo(zombie.stateMachine(), "number", "Hit").size();
+        size_t calls = writesTo(zombie.stateMachine(), Input::number, "Hit").size();
         for (const char* bullet : {"Bullet_1", "Bullet_2", "Bullet_3"}) {
             calls += firesOf(zombie.stateMachine(), bullet);
         }
@@ -115,7 +115,7 @@ TEST_F(ProjectileTest, ARailGunStopsDamagingAZombieOnceItIsKilled) {
         ASSERT_TRUE(zombie->dead());
         std::vector<uint64_t> bullets;
         for (const char* name : {"Bullet_1", "Bullet_2", "Bullet_3"}) {
-            bullets.push_back(inputHandle(zombie->stateMachine(), "trigger", name));
+            bullets.push_back(inputHandle(zombie->stateMachine(), Input::trigger, name));
         }
         const auto& calls = fake().calls();
         size_t killedAt = calls.size();

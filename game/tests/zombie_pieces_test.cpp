@@ -106,7 +106,7 @@ TEST_F(ZombiePiecesTest, ALimbLandsFiresEndOnceAndRestsTwoSeconds) {
         EXPECT_EQ(limb->restTime(), 0.25 * rest);
         EXPECT_EQ(callsOn("artboardSetRenderTransform", handleOf(limb->artboard())).size(), 1u);
         EXPECT_EQ(callsOn("artboardBounds", handleOf(limb->artboard())).size(), 1u);
-        EXPECT_TRUE(writesTo(machine, "number", "numAmount").empty());
+        EXPECT_TRUE(writesTo(machine, Input::number, "numAmount").empty());
         EXPECT_EQ(firesOf(machine, "End"), 0u);
     }
     EXPECT_EQ(numberOf(machine, "numAmount"), spin);
@@ -124,7 +124,7 @@ TEST_F(ZombiePiecesTest, ALimbSpinningBackwardsCountsDownFromAHundred) {
 
     ArmSceneObject* forwards = limbSpinning(false);
     ASSERT_NE(forwards, nullptr);
-    EXPECT_TRUE(writesTo(forwards->stateMachine(), "number", "numAmount").empty());
+    EXPECT_TRUE(writesTo(forwards->stateMachine(), Input::number, "numAmount").empty());
     EXPECT_GE(forwards->spinSpeed(), 20.0);
     EXPECT_LT(forwards->spinSpeed(), 35.0);
 }

@@ -175,8 +175,8 @@ TEST_F(ZombieTest, AKillWritesItsWordAndTheLevelsCountOnTheZombie) {
                                 : std::vector<std::string_view>(ZombieSceneObject::machineGunWords.begin(),
                                                                 ZombieSceneObject::machineGunWords.end());
         EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
-        EXPECT_EQ(writesTo(zombie->stateMachine(), "boolean", c.look), std::vector<Arg>{true});
-        EXPECT_TRUE(writesTo(zombie->stateMachine(), "boolean", c.otherLook).empty());
+        EXPECT_EQ(writesTo(zombie->stateMachine(), Input::boolean, c.look), std::vector<Arg>{true});
+        EXPECT_TRUE(writesTo(zombie->stateMachine(), Input::boolean, c.otherLook).empty());
     }
 }
 
