@@ -275,11 +275,11 @@ struct SceneLoader {
         try {
             const char* asset = levelAssets[index];
             if (!result.ok()) {
-                throw AssetError(asset, "cannot be read (" + *result.error + ")");
+                throw AssetError(asset, "cannot be read (" + result.error() + ")");
             }
-            std::unique_ptr<kestro::File> decoded = kestro::decodeFFIOrvoFile(result.bytes);
+            std::unique_ptr<kestro::File> decoded = kestro::decodeFFIOrvoFile(*result);
             if (!decoded) {
-                throw AssetError(asset, unloadableReason(result.bytes));
+                throw AssetError(asset, unloadableReason(*result));
             }
             takeFrom(job->assembly, index, job->assembly.loaded->add(std::move(decoded)));
             if (index + 1 < levelAssets.size()) {
@@ -301,7 +301,7 @@ struct SceneLoader {
             job.assembly.bushMachine.reset();
         }
         job.assembly.loaded->release();
-        std::fprintf(stderr, "%s: %s\n", error.asset.c_str(), error.what());
+        printAssetProblem(error.asset, error.what());
         GameEvent event;
         event.kind = GameEventKind::loadFailed;
         event.asset = error.asset;
