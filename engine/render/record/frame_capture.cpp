@@ -321,6 +321,9 @@ bool readPath(Reader& in, PathGeometry& path) {
             break;
         }
     }
+    if (in.ok() && path.empty()) {
+        return in.fail("a path draws nothing (a close with no point before it)");
+    }
     return in.ok();
 }
 

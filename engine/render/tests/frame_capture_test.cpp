@@ -222,6 +222,12 @@ TEST(FrameCapture, RefusesDamagedFields) {
         {"flags", [](auto& b) { b[16] = 0x80; }, "unknown bits"},
         {"path count", [](auto& b) { put32(b, 29, 1000000); }, "the count of paths"},
         {"path verb", [](auto& b) { b[37] = 9; }, "verb (9) is unknown"},
+        {"path of a close alone",
+         [](auto& b) {
+             put32(b, 33, 1);
+             b[37] = 3;
+         },
+         "draws nothing"},
         {"path point", [nan](auto& b) { putDouble(b, 38, nan); }, "path point is not finite"},
         {"draw kind", [draw](auto& b) { b[draw] = 7; }, "draw's kind (7)"},
         {"draw matrix",
