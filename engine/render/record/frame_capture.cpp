@@ -26,7 +26,12 @@ enum class PatternKind : uint8_t { linear, radial };
 // of the largest allowed cannot exhaust memory or overflow the raster's counts.
 constexpr uint32_t maxPathCommands = 1u << 22;
 constexpr uint32_t maxStops = 1024;
-constexpr double maxCoordinate = 1e12;
+// Numbers stay well inside what Cairo takes (it draws what the core leaves, in 24.8 fixed point, and
+// refuses matrices it cannot invert within its precision): coordinates, a matrix's scale, and how
+// far a matrix may shrink an area.
+constexpr double maxCoordinate = 1e7;
+constexpr double maxScale = 1e4;
+constexpr double minDeterminant = 1e-10;
 constexpr double maxThickness = 1e6;
 constexpr double minFlatness = 0.01, maxFlatness = 16;
 
@@ -176,18 +181,16 @@ void writePaint(Writer& out, const PaintSnapshot& paint, int32_t pattern) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool finite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v)) {
+// A matrix of moderate scale and translation that keeps areas: Cairo inverts it without trouble.
+bool moderate(const cairo_matrix_t& m) {
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    for (double v : {m.xx, m.yx, m.xy, m.yy}) {
+        if (!(std::fabs(v) <= maxScale)) {
             return false;
         }
     }
-    return true;
-}
-
-bool invertible(const cairo_matrix_t& m) {
-    const double det = m.xx * m.yy - m.yx * m.xy;
-    return finite({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, det}) && det != 0;
+    return std::fabs(m.x0) <= maxCoordinate && std::fabs(m.y0) <= maxCoordinate &&
+           std::fabs(det) >= minDeterminant;
 }
 
 // Reads what follows the magic: offsets in messages count from the capture's start.
@@ -237,8 +240,8 @@ public:
         m.yy = f64(what);
         m.x0 = f64(what);
         m.y0 = f64(what);
-        if (ok() && !invertible(m)) {
-            fail(std::string("a ") + what + " is not finite and invertible");
+        if (ok() && !moderate(m)) {
+            fail(std::string("a ") + what + " is not finite, invertible and of moderate scale");
         }
         return m;
     }
@@ -338,8 +341,12 @@ CairoPattern readPattern(Reader& in) {
     for (int i = 0; i < (radial ? 6 : 4); ++i) {
         v[i] = in.f64("a gradient");
     }
-    if (in.ok() && !(finite({v[0], v[1], v[2], v[3], v[4], v[5]}) && (!radial || (v[2] >= 0 && v[5] >= 0)))) {
-        in.fail("a gradient's points are not finite, or a radius is negative");
+    bool near = true;
+    for (double value : v) {
+        near = near && std::fabs(value) <= maxCoordinate;
+    }
+    if (in.ok() && !(near && (!radial || (v[2] >= 0 && v[5] >= 0)))) {
+        in.fail("a gradient's points are not finite or lie too far out, or a radius is negative");
     }
     const uint8_t extend = in.u8("a gradient");
     if (in.ok() && extend > CAIRO_EXTEND_PAD) {

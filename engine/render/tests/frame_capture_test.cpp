@@ -229,13 +229,15 @@ TEST(FrameCapture, RefusesDamagedFields) {
          },
          "draws nothing"},
         {"path point", [nan](auto& b) { putDouble(b, 38, nan); }, "path point is not finite"},
+        {"path point far out", [](auto& b) { putDouble(b, 38, 1e8); }, "lies too far out"},
+        {"draw matrix scale", [draw](auto& b) { putDouble(b, draw + 25, -3e231); }, "of moderate scale"},
         {"draw kind", [draw](auto& b) { b[draw] = 7; }, "draw's kind (7)"},
         {"draw matrix",
          [draw](auto& b) {
              putDouble(b, draw + 1, 0);
              putDouble(b, draw + 17, 0);
          },
-         "draw matrix is not finite and invertible"},
+         "draw matrix is not finite, invertible and of moderate scale"},
         {"draw path", [draw](auto& b) { put32(b, draw + 49, 1); }, "draw path index (1) names no entry"},
         {"paint gradient", [draw](auto& b) { put32(b, draw + 61, 0); }, "names no gradient"},
         {"paint colour", [draw](auto& b) { putDouble(b, draw + 65, 2.0); }, "colour lies outside 0 to 1"},
