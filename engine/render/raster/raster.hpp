@@ -81,6 +81,7 @@ public:
 private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
     void cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
+    void cairoDraw(const DrawCommand& command);
     bool maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core);
     bool coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command);
 
