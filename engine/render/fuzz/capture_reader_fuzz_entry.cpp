@@ -1,7 +1,9 @@
 // The frame capture reader's fuzz entry. An input is a capture's bytes. The reader must accept or
 // refuse them cleanly; what it accepts must write back to bytes that read again into the same bytes
 // (every index, count and number it let through is one the writer can state), and, on a small
-// target, must draw on two threads exactly as on one.
+// target, must draw on two threads as on one: each draw within its box on every tile, so that the
+// pictures differ at most by the level of rounding where an edge crosses a tile's edge (two threads
+// may cut the target into smaller tiles than one).
 
 #include "render/raster/raster.hpp"
 #include "render/record/frame_capture.hpp"
@@ -26,13 +28,26 @@ using namespace orvo::render;
 // Replays are kept to targets this small, so that one input stays quick.
 constexpr int64_t maxReplayPixels = 256 * 256;
 
-uint64_t replay(const FrameCapture& capture, unsigned threads) {
+std::vector<uint32_t> replay(const FrameCapture& capture, unsigned threads) {
     std::vector<uint32_t> pixels(static_cast<size_t>(capture.width) * static_cast<size_t>(capture.height));
     const Surface target{pixels.data(), capture.width, capture.height, capture.width * 4};
     BandRasterizer rasterizer(threads);
-    rasterizer.rasterize(capture.list, target, RasterSettings{},
-                         FontLibrary::shared().options());
-    return pictureDigest(target);
+    rasterizer.rasterize(capture.list, target, RasterSettings{}, FontLibrary::shared().options());
+    return pixels;
+}
+
+// True when no channel of any pixel differs by more than one level.
+bool withinRounding(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int difference =
+                static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF);
+            if (difference > 1 || difference < -1) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -57,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         finding("an accepted capture does not write back stably");
     }
     if (int64_t{capture->width} * capture->height <= maxReplayPixels &&
-        replay(*capture, 1) != replay(*capture, 2)) {
+        !withinRounding(replay(*capture, 1), replay(*capture, 2))) {
         finding("a capture draws differently on one thread and on two");
     }
     return 0;
