@@ -233,7 +233,7 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
     } else {
         EXPECT_EQ(run.status, 0);
         const std::vector<std::string> expected = {
-            "menu", "load", "load-failed asset=assets/" + c.asset + " reason=", "menu"};
+            "menu", "press", "fade", "load", "load-failed asset=assets/" + c.asset + " reason=", "menu"};
         ASSERT_EQ(run.events.size(), expected.size()) << ::testing::PrintToString(run.events);
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(run.events[i].rfind(expected[i], 0), 0u) << run.events[i];

@@ -178,13 +178,15 @@ TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
     EXPECT_EQ(played.live, noLive);
     std::vector<std::string> order;
     for (const Event& event : played.events) {
-        if (event.kind != "kill" && event.kind != "piece" && event.kind != "head" &&
-            event.kind != "contact" && event.kind != "pickup") {
+        const bool fight = event.kind == "kill" || event.kind == "piece" || event.kind == "head" ||
+                           event.kind == "contact" || event.kind == "pickup" || event.kind == "shot" ||
+                           event.kind == "word" || event.kind == "impact" || event.kind == "chase";
+        if (!fight) {
             order.push_back(event.kind);
         }
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"menu", "load", "level", "start", "death", "over", "disposed",
-                                               "menu"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "press", "fade", "load", "level", "start", "death",
+                                               "over", "fade", "disposed", "menu"}));
     const Event* level = firstOf(played, "level");
     ASSERT_NE(level, nullptr);
     EXPECT_NE(level->rest.find("roads=10 shadows=10 "), std::string::npos) << level->rest;

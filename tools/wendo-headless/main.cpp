@@ -8,6 +8,8 @@
 #include "game_random.hpp"
 
 #include "api/engine_state.hpp"
+#include "game_sound.hpp"
+#include "toolkit/audio/wav.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
 
@@ -33,7 +35,7 @@ constexpr const char* usage =
     "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
     "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
     "                      [--stats] [--stats-from SECONDS] [--live] [--live-per-level]\n"
-    "                      [--assets DIR]\n";
+    "                      [--assets DIR] [--audio FILE.wav] [--mute] [--volume 0..100]\n";
 
 constexpr const char* help =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
@@ -56,7 +58,9 @@ constexpr const char* help =
     "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
     "                         load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
     "                         contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-    "                         end-reached, over, disposed. Values with spaces or quotes are quoted\n"
+    "                         end-reached, over, disposed, shot (weapon x y), word (text), impact\n"
+    "                         (weapon x y), chase (x y: a zombie begins to chase), press (the start\n"
+    "                         button), fade (to black). Values with spaces or quotes are quoted\n"
     "                         with \\\" and \\\\ escaped; text is always quoted\n"
     "  --stats                print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
     "                         cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
@@ -72,9 +76,15 @@ constexpr const char* help =
     "                         be compared with the first menu\n"
     "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
     "                         to this executable (or in ../share/wendo)\n"
+    "  --audio FILE.wav       write the whole run's sound as a 48 kHz 16-bit stereo WAV file: the mix\n"
+    "                         is made frame by frame on the virtual clock, so a seeded run with the\n"
+    "                         same script sounds the same every time\n"
+    "  --mute                 start with the sound off (as the M key toggles it)\n"
+    "  --volume N             the sound's volume in percent, 0 to 100 (default 100)\n"
     "  --help                 this text\n"
     "\n"
-    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
+    "Exit status: 0 on success, 1 when the run fails (a script, screenshot or sound that cannot be written, "
+    "or\n"
     "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
 
@@ -98,6 +108,8 @@ struct Options {
     bool live = false;
     bool livePerLevel = false;
     std::filesystem::path assets;
+    std::string audio;
+    wendo::SoundSettings sound;
 };
 
 template <typename T>
@@ -166,6 +178,10 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             options.livePerLevel = true;
             continue;
         }
+        if (arg == "--mute") {
+            options.sound.muted = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return fail(std::string(arg) + " needs a value or is unknown");
         }
@@ -203,6 +219,14 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             }
             options.stats = true;
             options.statsFrom = *from;
+        } else if (arg == "--volume") {
+            const auto volume = parseNumber<int>(value);
+            if (!volume || *volume < 0 || *volume > 100) {
+                return fail("--volume takes a whole number from 0 to 100, not '" + std::string(value) + "'");
+            }
+            options.sound.volume = *volume;
+        } else if (arg == "--audio") {
+            options.audio = value;
         } else if (arg == "--script") {
             options.script = value;
         } else if (arg == "--assets") {
@@ -350,6 +374,10 @@ std::string formatNumber(double value) {
     return buffer;
 }
 
+std::string place(const wendo::GameEvent& e) {
+    return " x=" + formatNumber(std::round(e.x)) + " y=" + formatNumber(std::round(e.y));
+}
+
 // Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
 class EventPrinter final : public wendo::GameObserver {
 public:
@@ -413,6 +441,24 @@ public:
             break;
         case Kind::disposed:
             line = "disposed";
+            break;
+        case Kind::shot:
+            line = "shot weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::word:
+            line = "word text=" + eventValue(e.text, true);
+            break;
+        case Kind::impact:
+            line = "impact weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::chase:
+            line = "chase" + place(e);
+            break;
+        case Kind::press:
+            line = "press";
+            break;
+        case Kind::fade:
+            line = "fade";
             break;
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
@@ -485,6 +531,8 @@ int run(const Options& options) {
         config.devicePixelRatio = options.ratio;
         config.frameRate = options.fps;
         config.assetBase = options.assets;
+        config.recordAudio = !options.audio.empty();
+        wendo::setSoundSettings(options.sound);
         toolkit::headless::HeadlessApp app(config);
         EventPrinter printer(app, options.livePerLevel);
         // The menu's own file is broken: the line is already on stderr; the run ends after this frame.
@@ -511,6 +559,13 @@ int run(const Options& options) {
         for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
             status = 1;
+        }
+        if (!options.audio.empty()) {
+            if (std::string error = toolkit::audio::writeWav(options.audio, app.audioMix(), 2);
+                !error.empty()) {
+                std::cerr << "wendo-headless: cannot write the sound: " << error << "\n";
+                status = 1;
+            }
         }
         // Leaving this scope unmounts the widget tree, which releases the painter, its handles and any
         // level it still runs.
