@@ -69,7 +69,8 @@ struct Mixer::Voice {
     }
 };
 
-Mixer::Mixer() : _ring(new Command[ringSize]), _voices(new Voice[maxVoices]) {}
+Mixer::Mixer()
+    : _ring(new Command[ringSize]), _starts(new VoiceStart[startLogSize]), _voices(new Voice[maxVoices]) {}
 
 Mixer::~Mixer() = default;
 
@@ -233,6 +234,22 @@ void Mixer::_start(const Command& command) {
     v.gain = 0.0f;
     const int fade = rampFrames(command.params.fadeInSeconds);
     v.rampTo(command.params.volume, fade, false);
+    const uint32_t head = _startHead.load(std::memory_order_relaxed);
+    _starts[head % startLogSize] =
+        VoiceStart{command.voice, command.sound, _framesRendered.load(std::memory_order_relaxed)};
+    _startHead.store(head + 1, std::memory_order_release);
+}
+
+size_t Mixer::takeStarts(std::span<VoiceStart> out) {
+    const uint32_t head = _startHead.load(std::memory_order_acquire);
+    if (head - _startTail > startLogSize) {
+        _startTail = head - startLogSize;
+    }
+    size_t count = 0;
+    for (; _startTail != head && count < out.size(); ++_startTail) {
+        out[count++] = _starts[_startTail % startLogSize];
+    }
+    return count;
 }
 
 void Mixer::_apply(const Command& command) {
@@ -327,8 +344,9 @@ void Mixer::_master(float* out, int frames) {
         const float peak = std::max(std::abs(l), std::abs(r));
         const float needed = peak > ceiling ? ceiling / peak : 1.0f;
         _limiterGain = std::min(needed, _limiterGain + (1.0f - _limiterGain) * limiterRelease);
-        out[2 * f] = l * _limiterGain;
-        out[2 * f + 1] = r * _limiterGain;
+        // Clamped too: the gain's rounding may leave a sample a hair above.
+        out[2 * f] = std::clamp(l * _limiterGain, -ceiling, ceiling);
+        out[2 * f + 1] = std::clamp(r * _limiterGain, -ceiling, ceiling);
     }
 }
 

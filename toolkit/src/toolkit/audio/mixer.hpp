@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace toolkit::audio {
 
@@ -29,6 +30,14 @@ struct PlayParams {
     int priority = 0;     // higher survives a full mixer
     int maxInstances = 0; // > 0: at most this many voices of the sound, the oldest gives way
     float fadeInSeconds = 0.0f;
+};
+
+// Where a voice began: the index of its first sample in the mixer's output (frames rendered before
+// it). Recorded by the audio thread, read by the UI thread, for tests and latency measurements.
+struct VoiceStart {
+    VoiceId voice = 0;
+    SoundId sound = 0;
+    int64_t frame = 0;
 };
 
 class Mixer {
@@ -69,6 +78,10 @@ public:
     bool rendering() const { return _rendering; }
     // Commands lost because the audio thread fell a whole ring behind.
     int64_t droppedCommands() const { return _dropped; }
+    // Moves the voice starts recorded since the last call into `out`, oldest first, and returns how
+    // many. The log keeps the last `startLogSize`: read it at least that often while voices start.
+    size_t takeStarts(std::span<VoiceStart> out);
+    static constexpr uint32_t startLogSize = 256;
 
     // --- audio thread ---
     // Mixes the next `frames` frames into `out` (frames * channels floats, overwritten).
@@ -115,6 +128,9 @@ private:
     std::unique_ptr<Command[]> _ring;
     std::atomic<uint32_t> _head{0}; // written by the UI thread
     std::atomic<uint32_t> _tail{0}; // written by the audio thread
+    std::unique_ptr<VoiceStart[]> _starts;
+    std::atomic<uint32_t> _startHead{0}; // written by the audio thread
+    uint32_t _startTail = 0;
 
     // Audio thread's side.
     std::unique_ptr<Voice[]> _voices;
