@@ -1,12 +1,37 @@
 #include "toolkit/sdl/sdl_audio.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cassert>
 
 namespace toolkit::sdl {
 
+namespace {
+
+void silentAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...) {}
+
+// ALSA prints its own failures on stderr: eight lines on a machine without a sound card, before SDL
+// moves on. SDL reports the failure through SDL_GetError, which makes our one line, so libasound's
+// printer is replaced by a silent one when the library is there. The handle stays open: SDL loads
+// the same library and keeps the handler.
+void quietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) {
+        return;
+    }
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&silentAlsaError);
+    }
+}
+
+} // namespace
+
 SdlAudioDevice::SdlAudioDevice(audio::Mixer& mixer) : _mixer(mixer) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _problem = std::string("no audio driver (") + SDL_GetError() + ")";
         return;
