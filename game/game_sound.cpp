@@ -66,7 +66,7 @@ struct CueParams {
 // In Cue order. Music and ambience outrank everything, the hero's own troubles the fight, and a
 // machine-gun shot is the first to give way.
 constexpr std::array<CueParams, cueCount> cueTable{{
-    {"menu_music", 0.7f, 100, 1, 0.0f, true},    {"button", 0.7f, 60, 1, 0.0f, false},
+    {"menu_music", 0.7f, 100, 1, 0.0f, true},     {"button", 0.7f, 60, 1, 0.0f, false},
     {"whoosh", 0.6f, 60, 1, 0.0f, false},         {"wind", 0.4f, 95, 1, 0.0f, true},
     {"distant_groan", 0.35f, 30, 2, 0.1f, false}, {"machine_gun", 0.3f, 10, 4, 0.05f, false},
     {"rail_gun", 0.6f, 35, 2, 0.03f, false},      {"word", 0.22f, 5, 1, 0.12f, false},

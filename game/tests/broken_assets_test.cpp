@@ -178,7 +178,7 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-GameRun runGame(const fs::path& base) {
+GameRun runGame(const fs::path& base, const std::string& extra = {}) {
     const fs::path script = base / "press.txt";
     std::ofstream(script) << "1.5 down 80 45\n1.6 up\n";
     // Under LeakSanitizer the known system-library suppressions would otherwise add their summary to
@@ -186,7 +186,7 @@ GameRun runGame(const fs::path& base) {
     const std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
                                 std::string(WENDO_HEADLESS) + " --assets " + base.string() +
                                 " --size 160x90 --seed 3 --seconds 4.5 --events --live --script " +
-                                script.string() + " >" + (base / "out.txt").string() + " 2>" +
+                                script.string() + extra + " >" + (base / "out.txt").string() + " 2>" +
                                 (base / "err.txt").string();
     GameRun run;
     const int status = std::system(command.c_str());
@@ -206,6 +206,29 @@ constexpr const char* nothingLive =
     "live files=0 artboards=0 machines=0 animations=0 components=0 inputs=0 paths=0 paints=0";
 
 class BrokenAsset : public ::testing::TestWithParam<Case> {};
+
+// A sound file missing and one cut short: a line each, and the level plays on without them.
+TEST(BrokenSound, IsOneLineAndSilenceForThatSoundAlone) {
+    const fs::path base = fs::temp_directory_path() / ("wendo-broken-sound-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    fs::copy(WENDO_ASSET_DIR, base / "assets", fs::copy_options::recursive);
+    fs::remove(base / "assets" / "sounds" / "gate.wav");
+    fs::resize_file(base / "assets" / "sounds" / "button.wav", 30);
+
+    const GameRun run = runGame(base, " --audio " + (base / "run.wav").string());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors,
+              (std::vector<std::string>{
+                  "assets/sounds/button.wav: a chunk at byte 12 claims 16 bytes, more than the file "
+                  "holds; playing without it",
+                  "assets/sounds/gate.wav: cannot be read (asset not found: assets/sounds/gate.wav); "
+                  "playing without it"}));
+    EXPECT_TRUE(std::find(run.events.begin(), run.events.end(), "start") != run.events.end());
+    EXPECT_EQ(run.live, nothingLive);
+    EXPECT_GT(fs::file_size(base / "run.wav"), 44u);
+    fs::remove_all(base);
+}
 
 TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
     const Case& c = GetParam();

@@ -43,21 +43,50 @@ public:
     void onGameEvent(const GameEvent& e) override {
         Cue cue = Cue::menuMusic;
         switch (e.kind) {
-        case GameEventKind::press: cue = Cue::button; break;
-        case GameEventKind::fade: cue = Cue::whoosh; break;
-        case GameEventKind::start: cue = Cue::gate; break;
-        case GameEventKind::endReached: cue = Cue::truck; break;
-        case GameEventKind::pickup: cue = Cue::pickup; break;
-        case GameEventKind::contact: cue = Cue::hurt; break;
-        case GameEventKind::death: cue = Cue::death; break;
-        case GameEventKind::kill: cue = Cue::splat; break;
-        case GameEventKind::head: cue = Cue::headPop; break;
-        case GameEventKind::piece: cue = Cue::limbOff; break;
-        case GameEventKind::impact: cue = Cue::impact; break;
-        case GameEventKind::word: cue = Cue::word; break;
-        case GameEventKind::chase: cue = Cue::groan; break;
-        case GameEventKind::shot: cue = e.weapon == "railGun" ? Cue::railGun : Cue::machineGun; break;
-        default: return;
+        case GameEventKind::press:
+            cue = Cue::button;
+            break;
+        case GameEventKind::fade:
+            cue = Cue::whoosh;
+            break;
+        case GameEventKind::start:
+            cue = Cue::gate;
+            break;
+        case GameEventKind::endReached:
+            cue = Cue::truck;
+            break;
+        case GameEventKind::pickup:
+            cue = Cue::pickup;
+            break;
+        case GameEventKind::contact:
+            cue = Cue::hurt;
+            break;
+        case GameEventKind::death:
+            cue = Cue::death;
+            break;
+        case GameEventKind::kill:
+            cue = Cue::splat;
+            break;
+        case GameEventKind::head:
+            cue = Cue::headPop;
+            break;
+        case GameEventKind::piece:
+            cue = Cue::limbOff;
+            break;
+        case GameEventKind::impact:
+            cue = Cue::impact;
+            break;
+        case GameEventKind::word:
+            cue = Cue::word;
+            break;
+        case GameEventKind::chase:
+            cue = Cue::groan;
+            break;
+        case GameEventKind::shot:
+            cue = e.weapon == "railGun" ? Cue::railGun : Cue::machineGun;
+            break;
+        default:
+            return;
         }
         events[cue].push_back(_mixer.framesRendered());
     }
@@ -162,7 +191,8 @@ TEST_F(GameSoundTest, EveryCueStartsAtItsEventsFirstSampleAndTheMixNeverClips) {
         heard.insert(cue);
     }
     for (int cue = 0; cue < cueCount; ++cue) {
-        EXPECT_TRUE(heard.contains(static_cast<Cue>(cue))) << cueName(static_cast<Cue>(cue)) << " was not heard";
+        EXPECT_TRUE(heard.contains(static_cast<Cue>(cue)))
+            << cueName(static_cast<Cue>(cue)) << " was not heard";
     }
     // Each event's cue is played in the frame it happened; groans and shot words come at a spacing,
     // so only some of their events are heard.

@@ -88,7 +88,8 @@ void BM_PlayToFirstSample(benchmark::State& state) {
                 callbackAt[static_cast<size_t>(b)] = Clock::now();
                 mixer.render(out.data(), bufferFrames);
                 filled.store(b + 1, std::memory_order_release);
-                next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferSeconds));
+                next +=
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bufferSeconds));
             }
         });
         std::minstd_rand random(11);
@@ -119,7 +120,8 @@ void BM_PlayToFirstSample(benchmark::State& state) {
             const auto played = playedAt.find(start.voice);
             if (played != playedAt.end() && buffer < callbackAt.size()) {
                 latencies.push_back(
-                    std::chrono::duration<double, std::milli>(callbackAt[buffer] - played->second.at).count());
+                    std::chrono::duration<double, std::milli>(callbackAt[buffer] - played->second.at)
+                        .count());
                 // 0: the voice is in the buffer filled next; 1: play() came while a buffer was being
                 // filled, so the one after holds it.
                 mostBuffersLater =

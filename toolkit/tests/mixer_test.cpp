@@ -152,8 +152,8 @@ TEST(MixerTest, ThirtyTwoLoudVoicesStayBelowTheCeiling) {
         r.mixer.play(sound, params);
     }
     const std::vector<float> out = r.render(4800);
-    const float peak = std::abs(*std::max_element(out.begin(), out.end(),
-                                                  [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    const float peak = std::abs(*std::max_element(
+        out.begin(), out.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
     EXPECT_LE(peak, Mixer::ceiling);
     EXPECT_GT(peak, 0.8f);
 }
