@@ -336,8 +336,9 @@ void Mixer::_master(float* out, int frames) {
         moveTowards(_runGain, _runTarget);
         moveTowards(_muteGain, _muteTarget);
         moveTowards(_volumeGain, _volumeTarget);
-        _declickL *= declickDecay;
-        _declickR *= declickDecay;
+        // Flushed once inaudible: a decay left to run into denormal floats costs the slow path forever.
+        _declickL = std::abs(_declickL) > 1e-7f ? _declickL * declickDecay : 0.0f;
+        _declickR = std::abs(_declickR) > 1e-7f ? _declickR * declickDecay : 0.0f;
         const float gain = _runGain * _muteGain * _volumeGain;
         float l = (out[2 * f] + _declickL) * gain;
         float r = (out[2 * f + 1] + _declickR) * gain;
