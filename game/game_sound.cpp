@@ -135,12 +135,12 @@ void GameSound::_received(Cue cue, const std::vector<uint8_t>* bytes, const std:
         std::fprintf(stderr, "%s: cannot be read (%s); playing without it\n", name.c_str(), error->c_str());
         return;
     }
-    toolkit::audio::Sound sound;
-    if (std::string reason = toolkit::audio::decodeWav(*bytes, &sound); !reason.empty()) {
-        std::fprintf(stderr, "%s: %s; playing without it\n", name.c_str(), reason.c_str());
+    wendo::Result<toolkit::audio::Sound> sound = toolkit::audio::decodeWav(*bytes);
+    if (!sound) {
+        std::fprintf(stderr, "%s: %s; playing without it\n", name.c_str(), sound.error().c_str());
         return;
     }
-    _sounds[static_cast<size_t>(cue)] = _mixer.addSound(std::move(sound));
+    _sounds[static_cast<size_t>(cue)] = _mixer.addSound(std::move(sound).value());
 }
 
 float GameSound::_jitter(float amount) {

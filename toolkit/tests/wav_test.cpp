@@ -18,8 +18,9 @@ void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 
 TEST(WavTest, WrittenSamplesReadBackToWithinAStep) {
     const std::vector<float> stereo = {0.0f, 0.5f, -0.5f, 1.0f, 2.0f, -2.0f};
-    Sound sound;
-    ASSERT_EQ(decodeWav(encodeWav(stereo, 2), &sound), "");
+    const wendo::Result<Sound> read = decodeWav(encodeWav(stereo, 2));
+    ASSERT_TRUE(read) << read.error();
+    const Sound& sound = *read;
     ASSERT_EQ(sound.samples.size(), 3u); // the two channels averaged
     EXPECT_NEAR(sound.samples[0], 0.25f, 1e-4f);
     EXPECT_NEAR(sound.samples[1], 0.25f, 1e-4f);
@@ -63,9 +64,9 @@ TEST(WavTest, DamagedFilesAreRefusedWithTheReason) {
         {"data first", dataFirst, "its data comes before its format"},
     };
     for (const Case& c : cases) {
-        Sound sound;
-        EXPECT_EQ(decodeWav(c.bytes, &sound), c.reason) << c.what;
-        EXPECT_TRUE(sound.samples.empty()) << c.what;
+        const wendo::Result<Sound> read = decodeWav(c.bytes);
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.error(), c.reason) << c.what;
     }
 }
 

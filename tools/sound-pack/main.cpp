@@ -84,17 +84,17 @@ int main(int argc, char** argv) {
         std::cerr << display << ": cannot read " << source << "\n";
         return 1;
     }
-    std::vector<float> samples;
-    if (std::string error = sound::compileSoundSource(text, &samples); !error.empty()) {
-        std::cerr << display << ": " << error << "\n";
+    const wendo::Result<std::vector<float>> samples = sound::compileSoundSource(text);
+    if (!samples) {
+        std::cerr << display << ": " << samples.error() << "\n";
         return 1;
     }
     std::error_code ec;
     if (const std::filesystem::path out(output); out.has_parent_path()) {
         std::filesystem::create_directories(out.parent_path(), ec);
     }
-    if (std::string error = toolkit::audio::writeWav(output, samples, 1); !error.empty()) {
-        std::cerr << "sound-pack: " << error << "\n";
+    if (const wendo::Status written = toolkit::audio::writeWav(output, *samples, 1); !written) {
+        std::cerr << "sound-pack: " << written.error() << "\n";
         return 1;
     }
     return 0;

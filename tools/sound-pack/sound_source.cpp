@@ -286,20 +286,18 @@ void compile(const Json& root, std::vector<float>& samples) {
 
 } // namespace
 
-std::string compileSoundSource(std::string_view text, std::vector<float>* samples) {
-    assert(samples != nullptr);
-    samples->clear();
+wendo::Result<std::vector<float>> compileSoundSource(std::string_view text) {
     Json root = Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
-        return "/: not valid JSON";
+        return wendo::fail("/: not valid JSON");
     }
+    std::vector<float> samples;
     try {
-        compile(root, *samples);
+        compile(root, samples);
     } catch (const orvo::source::SourceError& error) {
-        samples->clear();
-        return error.what();
+        return wendo::fail(error.what());
     }
-    return {};
+    return samples;
 }
 
 } // namespace sound

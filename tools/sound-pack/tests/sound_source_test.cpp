@@ -18,8 +18,14 @@ namespace {
 constexpr double rate = toolkit::audio::sampleRate;
 
 std::string compileError(const std::string& text) {
-    std::vector<float> samples;
-    return sound::compileSoundSource(text, &samples);
+    const wendo::Result<std::vector<float>> samples = sound::compileSoundSource(text);
+    return samples ? std::string() : samples.error();
+}
+
+std::vector<float> compiled(const std::string& text) {
+    wendo::Result<std::vector<float>> samples = sound::compileSoundSource(text);
+    EXPECT_TRUE(samples) << samples.error();
+    return samples ? std::move(samples).value() : std::vector<float>{};
 }
 
 const char* const aTone = R"({"wave": "sine", "freq": 440, "envelope": {"decay": 0.1}})";
@@ -102,11 +108,11 @@ TEST(SoundSourceTest, EveryShippedSoundIsCleanAtItsEndsCentredAndBelowFullScale)
             continue;
         }
         const std::string text = readFile(entry.path());
-        std::vector<float> samples;
-        ASSERT_EQ(sound::compileSoundSource(text, &samples), "") << entry.path();
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::vector<float> samples = compiled(text);
+        ASSERT_FALSE(samples.empty());
         const bool loop = text.find("\"loop\": true") != std::string::npos;
         const Listening l = listen(samples);
-        SCOPED_TRACE(entry.path().filename().string());
         EXPECT_LE(l.peak, 0.9f);
         EXPECT_GT(l.peak, 0.05f);
         EXPECT_LT(std::abs(l.mean), 0.01 * l.peak);
@@ -125,10 +131,9 @@ TEST(SoundSourceTest, EveryShippedSoundIsCleanAtItsEndsCentredAndBelowFullScale)
 TEST(SoundSourceTest, SameRecipeSameSamples) {
     const std::string recipe = R"({"layers": [{"wave": "noise", "freq": 4000, "envelope": {"decay": 0.2},
                                    "filter": {"type": "lowpass", "cutoff": 3000, "cutoffEnd": 200}}]})";
-    std::vector<float> a, b;
-    ASSERT_EQ(sound::compileSoundSource(recipe, &a), "");
-    ASSERT_EQ(sound::compileSoundSource(recipe, &b), "");
-    EXPECT_EQ(a, b);
+    const std::vector<float> a = compiled(recipe);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, compiled(recipe));
     EXPECT_NEAR(listen(a).peak, 0.7f, 1e-6f); // the default peak
 }
 
@@ -138,8 +143,7 @@ TEST(SoundSourceTest, MusicPlacesNotesOnTheirStepsAndFoldsTheTailOverTheStart) {
     const std::string recipe = R"({"loop": true, "music": {"bpm": 120, "instruments": {"tone":
         {"wave": "sine", "freq": 440, "envelope": {"attack": 0.001, "hold": 0.05, "decay": 0.1}}},
         "tracks": [{"instrument": "tone", "notes": ". . A4 A5"}]}})";
-    std::vector<float> s;
-    ASSERT_EQ(sound::compileSoundSource(recipe, &s), "");
+    const std::vector<float> s = compiled(recipe);
     ASSERT_EQ(s.size(), static_cast<size_t>(0.5 * rate));
     auto energy = [&](double from, double to) {
         double sum = 0.0;

@@ -1,23 +1,18 @@
 #include "toolkit/audio/wav.hpp"
 
+#include "wendo/byte_reader.hpp"
+
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace toolkit::audio {
 
 namespace {
-
-uint32_t readU32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-uint16_t readU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 void putU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
@@ -37,84 +32,95 @@ struct Format {
     uint16_t bits = 0;
 };
 
-std::string readFormat(const uint8_t* p, uint32_t size, Format* format) {
-    if (size < 16) {
-        return "its format chunk is " + std::to_string(size) + " bytes, fewer than 16";
+wendo::Result<Format> readFormat(wendo::ByteReader chunk) {
+    if (!chunk.has(16)) {
+        return wendo::fail("its format chunk is " + std::to_string(chunk.remaining()) + " bytes, fewer than 16");
     }
-    format->code = readU16(p);
-    format->channels = readU16(p + 2);
-    format->rate = readU32(p + 4);
-    format->bits = readU16(p + 14);
-    const bool pcm16 = format->code == 1 && format->bits == 16;
-    const bool float32 = format->code == 3 && format->bits == 32;
+    Format f;
+    f.code = chunk.u16();
+    f.channels = chunk.u16();
+    f.rate = chunk.u32();
+    chunk.skip(6); // bytes per second and per frame follow from the rest
+    f.bits = chunk.u16();
+    const bool pcm16 = f.code == 1 && f.bits == 16;
+    const bool float32 = f.code == 3 && f.bits == 32;
     if (!pcm16 && !float32) {
-        return "its samples are format " + std::to_string(format->code) + " with " +
-               std::to_string(format->bits) + " bits; only 16-bit PCM and 32-bit float are read";
+        return wendo::fail("its samples are format " + std::to_string(f.code) + " with " + std::to_string(f.bits) +
+                           " bits; only 16-bit PCM and 32-bit float are read");
     }
-    if (format->channels != 1 && format->channels != 2) {
-        return "it has " + std::to_string(format->channels) + " channels; only 1 or 2 are read";
+    if (f.channels != 1 && f.channels != 2) {
+        return wendo::fail("it has " + std::to_string(f.channels) + " channels; only 1 or 2 are read");
     }
-    if (format->rate != static_cast<uint32_t>(sampleRate)) {
-        return "its rate is " + std::to_string(format->rate) + " Hz, not " + std::to_string(sampleRate);
+    if (f.rate != static_cast<uint32_t>(sampleRate)) {
+        return wendo::fail("its rate is " + std::to_string(f.rate) + " Hz, not " + std::to_string(sampleRate));
     }
-    return {};
+    return f;
 }
 
-float sampleAt(const uint8_t* p, const Format& format) {
+float sampleFrom(wendo::ByteReader& data, const Format& format) {
     if (format.code == 1) {
-        return static_cast<float>(static_cast<int16_t>(readU16(p))) / 32768.0f;
+        return static_cast<float>(static_cast<int16_t>(data.u16())) / 32768.0f;
     }
-    const float value = std::bit_cast<float>(readU32(p));
+    const float value = data.f32();
     return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+Sound readSamples(wendo::ByteReader data, const Format& format) {
+    const size_t frames = data.remaining() / (size_t{format.channels} * (format.bits / 8u));
+    Sound sound;
+    sound.samples.resize(frames);
+    for (float& sample : sound.samples) {
+        float sum = 0.0f;
+        for (int c = 0; c < format.channels; ++c) {
+            sum += sampleFrom(data, format);
+        }
+        sample = sum / static_cast<float>(format.channels);
+    }
+    assert(data.ok());
+    return sound;
 }
 
 } // namespace
 
-std::string decodeWav(std::span<const uint8_t> bytes, Sound* out) {
-    assert(out != nullptr);
-    out->samples.clear();
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return "not a WAV file (no RIFF/WAVE header)";
+wendo::Result<Sound> decodeWav(std::span<const uint8_t> bytes) {
+    wendo::ByteReader file(bytes);
+    const uint8_t* riff = file.take(4);
+    file.skip(4);
+    const uint8_t* wave = file.take(4);
+    if (!file.ok() || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(wave, "WAVE", 4) != 0) {
+        return wendo::fail("not a WAV file (no RIFF/WAVE header)");
     }
-    Format format;
-    bool haveFormat = false;
-    size_t at = 12;
-    while (bytes.size() - at >= 8) {
-        const uint8_t* chunk = bytes.data() + at;
-        const uint32_t size = readU32(chunk + 4);
-        if (size > bytes.size() - at - 8) {
-            return "a chunk at byte " + std::to_string(at) + " claims " + std::to_string(size) +
-                   " bytes, more than the file holds";
+    std::optional<Format> format;
+    while (file.has(8)) {
+        const size_t at = file.offset();
+        const uint8_t* id = file.take(4);
+        const uint32_t size = file.u32();
+        const uint8_t* body = file.take(size);
+        if (body == nullptr) {
+            return wendo::fail("a chunk at byte " + std::to_string(at) + " claims " + std::to_string(size) +
+                               " bytes, more than the file holds");
         }
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (std::string error = readFormat(chunk + 8, size, &format); !error.empty()) {
-                return error;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            wendo::Result<Format> read = readFormat(wendo::ByteReader(body, size));
+            if (!read) {
+                return read.failure();
             }
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat) {
-                return "its data comes before its format";
+            format = *read;
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (!format) {
+                return wendo::fail("its data comes before its format");
             }
-            const size_t frameBytes = size_t{format.channels} * (format.bits / 8u);
-            const size_t frames = size / frameBytes;
-            if (frames == 0) {
-                return "it holds no samples";
+            Sound sound = readSamples(wendo::ByteReader(body, size), *format);
+            if (sound.samples.empty()) {
+                return wendo::fail("it holds no samples");
             }
-            out->samples.resize(frames);
-            const uint8_t* p = chunk + 8;
-            for (size_t f = 0; f < frames; ++f, p += frameBytes) {
-                float sum = 0.0f;
-                for (size_t c = 0; c < format.channels; ++c) {
-                    sum += sampleAt(p + c * (format.bits / 8u), format);
-                }
-                out->samples[f] = sum / static_cast<float>(format.channels);
-            }
-            return {};
+            return sound;
         }
-        at += 8 + size + (size & 1u); // chunks are padded to even lengths
+        if (size % 2 == 1 && file.has(1)) {
+            file.skip(1); // chunks are padded to even lengths
+        }
     }
-    return haveFormat ? "it has no data chunk" : "it has no format chunk";
+    return wendo::fail(format ? "it has no data chunk" : "it has no format chunk");
 }
 
 std::vector<uint8_t> encodeWav(std::span<const float> samples, int channels) {
@@ -143,7 +149,7 @@ std::vector<uint8_t> encodeWav(std::span<const float> samples, int channels) {
     return out;
 }
 
-std::string writeWav(const std::filesystem::path& path, std::span<const float> samples, int channels) {
+wendo::Status writeWav(const std::filesystem::path& path, std::span<const float> samples, int channels) {
     const std::vector<uint8_t> bytes = encodeWav(samples, channels);
     // Written beside the target and renamed over it, so a failed write never leaves half a file.
     std::filesystem::path temporary = path;
@@ -151,18 +157,18 @@ std::string writeWav(const std::filesystem::path& path, std::span<const float> s
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file) {
-            return "cannot open " + path.string() + " for writing";
+            return wendo::fail("cannot open " + path.string() + " for writing");
         }
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!file) {
-            return "cannot write " + path.string();
+            return wendo::fail("cannot write " + path.string());
         }
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         std::filesystem::remove(temporary, ec);
-        return "cannot write " + path.string();
+        return wendo::fail("cannot write " + path.string());
     }
     return {};
 }
