@@ -116,26 +116,32 @@ GameSound::~GameSound() {
     _mixer.stopAll();
 }
 
+namespace {
+
+std::string assetName(Cue cue) {
+    return "assets/sounds/" + std::string(cueName(cue)) + ".wav";
+}
+
+} // namespace
+
 void GameSound::_load(Cue cue) {
     std::weak_ptr<GameSound*> self = _self;
-    const std::string name = "assets/sounds/" + std::string(cueName(cue)) + ".wav";
-    toolkit::rootBundle().load(name, [self, cue](toolkit::AssetResult result) {
+    toolkit::rootBundle().load(assetName(cue), [self, cue](const toolkit::AssetResult& result) {
         if (auto sound = self.lock()) {
-            (*sound)->_received(cue, result.ok() ? &result.bytes : nullptr,
-                                result.ok() ? nullptr : &*result.error);
+            (*sound)->_received(cue, result);
         }
     });
 }
 
 // A file that is missing or damaged is one line, and its cue stays silent.
-void GameSound::_received(Cue cue, const std::vector<uint8_t>* bytes, const std::string* error) {
-    ++_settled;
-    const std::string name = "assets/sounds/" + std::string(cueName(cue)) + ".wav";
-    if (bytes == nullptr) {
-        std::fprintf(stderr, "%s: cannot be read (%s); playing without it\n", name.c_str(), error->c_str());
+void GameSound::_received(Cue cue, const toolkit::AssetResult& result) {
+    const std::string name = assetName(cue);
+    if (!result.ok()) {
+        std::fprintf(stderr, "%s: cannot be read (%s); playing without it\n", name.c_str(),
+                     result.error->c_str());
         return;
     }
-    wendo::Result<toolkit::audio::Sound> sound = toolkit::audio::decodeWav(*bytes);
+    wendo::Result<toolkit::audio::Sound> sound = toolkit::audio::decodeWav(result.bytes);
     if (!sound) {
         std::fprintf(stderr, "%s: %s; playing without it\n", name.c_str(), sound.error().c_str());
         return;
@@ -258,7 +264,7 @@ void GameSound::frame(double seconds, SoundScene scene, double overlayOpacity) {
     _time += seconds;
     _music(scene, std::clamp(overlayOpacity, 0.0, 1.0));
     _crowd();
-    _ambience(seconds);
+    _distantGroans();
 }
 
 void GameSound::_music(SoundScene scene, double overlayOpacity) {
@@ -310,7 +316,7 @@ void GameSound::_crowd() {
     }
 }
 
-void GameSound::_ambience(double /*seconds*/) {
+void GameSound::_distantGroans() {
     if (!_levelRunning || _shown != SoundScene::level || _time < _nextDistantGroan) {
         return;
     }

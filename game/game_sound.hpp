@@ -11,8 +11,8 @@
 // the game's pause (which holds every voice where it is).
 
 #include "game_events.hpp"
+#include "toolkit/asset_bundle.hpp"
 #include "toolkit/audio/mixer.hpp"
-#include "toolkit/listenable.hpp"
 
 #include <array>
 #include <cstdint>
@@ -91,18 +91,16 @@ public:
     int volume() const { return _volume; }
 
     bool loaded(Cue cue) const { return _sounds[static_cast<size_t>(cue)] != 0; }
-    // Cues whose file has arrived or failed, of those requested.
-    int settled() const { return _settled; }
     void setPlayListener(PlayListener listener) { _playListener = std::move(listener); }
 
 private:
     void _load(Cue cue);
-    void _received(Cue cue, const std::vector<uint8_t>* bytes, const std::string* error);
+    void _received(Cue cue, const toolkit::AssetResult& result);
     toolkit::audio::VoiceId _play(Cue cue, float pan = 0.0f, float gain = 1.0f);
     void _apply();
     void _music(SoundScene scene, double overlayOpacity);
     void _crowd();
-    void _ambience(double seconds);
+    void _distantGroans();
     // -1 .. 1 from where (x, y) is on screen; 0 without a level.
     float _pan(double x, double y) const;
     // 1 at the hero, falling with distance.
@@ -112,7 +110,6 @@ private:
     toolkit::audio::Mixer& _mixer;
     SceneSource _scene;
     std::array<toolkit::audio::SoundId, cueCount> _sounds{};
-    int _settled = 0;
     bool _muted = false;
     bool _paused = false;
     int _volume = 100;

@@ -34,7 +34,8 @@ struct Format {
 
 wendo::Result<Format> readFormat(wendo::ByteReader chunk) {
     if (!chunk.has(16)) {
-        return wendo::fail("its format chunk is " + std::to_string(chunk.remaining()) + " bytes, fewer than 16");
+        return wendo::fail("its format chunk is " + std::to_string(chunk.remaining()) +
+                           " bytes, fewer than 16");
     }
     Format f;
     f.code = chunk.u16();
@@ -45,14 +46,15 @@ wendo::Result<Format> readFormat(wendo::ByteReader chunk) {
     const bool pcm16 = f.code == 1 && f.bits == 16;
     const bool float32 = f.code == 3 && f.bits == 32;
     if (!pcm16 && !float32) {
-        return wendo::fail("its samples are format " + std::to_string(f.code) + " with " + std::to_string(f.bits) +
-                           " bits; only 16-bit PCM and 32-bit float are read");
+        return wendo::fail("its samples are format " + std::to_string(f.code) + " with " +
+                           std::to_string(f.bits) + " bits; only 16-bit PCM and 32-bit float are read");
     }
     if (f.channels != 1 && f.channels != 2) {
         return wendo::fail("it has " + std::to_string(f.channels) + " channels; only 1 or 2 are read");
     }
     if (f.rate != static_cast<uint32_t>(sampleRate)) {
-        return wendo::fail("its rate is " + std::to_string(f.rate) + " Hz, not " + std::to_string(sampleRate));
+        return wendo::fail("its rate is " + std::to_string(f.rate) + " Hz, not " +
+                           std::to_string(sampleRate));
     }
     return f;
 }
@@ -142,8 +144,9 @@ std::vector<uint8_t> encodeWav(std::span<const float> samples, int channels) {
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     putU32(out, dataBytes);
     for (float s : samples) {
-        const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-        const auto value = static_cast<int16_t>(std::lround(clamped * 32767.0f));
+        // The reader's scale (a step is 1/32768), so what it read writes back to the same bits.
+        const float scaled = std::isfinite(s) ? s * 32768.0f : 0.0f;
+        const auto value = static_cast<int16_t>(std::clamp(std::lround(scaled), -32768L, 32767L));
         putU16(out, static_cast<uint16_t>(value));
     }
     return out;
