@@ -138,10 +138,10 @@ void GameSound::_received(Cue cue, const toolkit::AssetResult& result) {
     const std::string name = assetName(cue);
     if (!result.ok()) {
         std::fprintf(stderr, "%s: cannot be read (%s); playing without it\n", name.c_str(),
-                     result.error->c_str());
+                     result.error().c_str());
         return;
     }
-    wendo::Result<toolkit::audio::Sound> sound = toolkit::audio::decodeWav(result.bytes);
+    wendo::Result<toolkit::audio::Sound> sound = toolkit::audio::decodeWav(*result);
     if (!sound) {
         std::fprintf(stderr, "%s: %s; playing without it\n", name.c_str(), sound.error().c_str());
         return;

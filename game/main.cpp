@@ -40,10 +40,7 @@ MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler) {
 }
 
 double WendoPainter::frameSeconds(double seconds) {
-    if (!(seconds > 0.0)) {
-        return 0.0;
-    }
-    return std::min(seconds, maxFrameSeconds);
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 WendoPainter::WendoPainter()
@@ -66,9 +63,9 @@ WendoPainter::~WendoPainter() = default;
 void WendoPainter::_receiveNotice(const toolkit::AssetResult& result) {
     std::string problem;
     if (!result.ok()) {
-        problem = "cannot be read (" + *result.error + ")";
-    } else if (!(_noticeFile = kestro::decodeFFIOrvoFile(result.bytes))) {
-        problem = unloadableReason(result.bytes);
+        problem = "cannot be read (" + result.error() + ")";
+    } else if (!(_noticeFile = kestro::decodeFFIOrvoFile(*result))) {
+        problem = unloadableReason(*result);
     } else {
         _mutedArtboard = _noticeFile->artboard("Muted");
         _unmutedArtboard = _noticeFile->artboard("Unmuted");
@@ -132,12 +129,12 @@ SoundScene WendoPainter::_soundScene() const {
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
     if (!result.ok()) {
-        _failIntro("cannot be read (" + *result.error + ")");
+        _failIntro("cannot be read (" + result.error() + ")");
         return;
     }
-    _introFile = kestro::decodeFFIOrvoFile(result.bytes);
+    _introFile = kestro::decodeFFIOrvoFile(*result);
     if (!_introFile) {
-        _failIntro(unloadableReason(result.bytes));
+        _failIntro(unloadableReason(*result));
         return;
     }
     if (std::string missing = _takeMenu(); !missing.empty()) {
@@ -189,8 +186,8 @@ void WendoPainter::_failIntro(const std::string& reason) {
         _introFile->dispose();
         _introFile.reset();
     }
+    printAssetProblem(introAsset, reason);
     const std::string line = std::string(introAsset) + ": " + reason;
-    std::fprintf(stderr, "%s\n", line.c_str());
     if (const MenuFailureHandler& handler = menuFailureHandler()) {
         handler(line);
     }
@@ -260,11 +257,17 @@ void WendoPainter::_fadeOutComplete() {
     if (_gameState == WendoGameState::mainMenu) {
         _loading = true;
         std::weak_ptr<WendoPainter*> self = _self;
-        Scene::load([self](std::unique_ptr<Scene> scene) {
-            if (auto painter = self.lock()) {
-                (*painter)->_receiveLevel(std::move(scene));
-            }
-        });
+        Scene::load(
+            [self](std::unique_ptr<Scene> scene) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_receiveLevel(std::move(scene));
+                }
+            },
+            [self](const std::string& asset, const std::string& reason) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_showLevelFailure(asset, reason);
+                }
+            });
         return;
     }
     if (_levelScene) {
@@ -283,6 +286,17 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
         _gameState = WendoGameState::scene;
     }
     _fade = WendoFade::fadeIn;
+}
+
+// The window shows what the headless run prints: the player learns why START led back to the menu.
+void WendoPainter::_showLevelFailure(const std::string& asset, const std::string& reason) {
+    _levelFailure = asset + ": " + reason;
+    if (!_noticeArtboard && _introFile) {
+        _noticeArtboard = _introFile->artboard("Notice");
+    }
+    if (_noticeArtboard) {
+        _noticeArtboard->setText("Notice", asset + " cannot be used");
+    }
 }
 
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
@@ -304,6 +318,15 @@ void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, dou
         renderer.save();
         renderer.align(kestro::Fit::none, kestro::Alignment{0.0, 0.75}, frame, _buttonArtboard->bounds());
         _buttonArtboard->draw(renderer);
+        renderer.restore();
+    }
+    if (_noticeArtboard && !_levelFailure.empty()) {
+        // A band across the top, over the sky and above the title.
+        const AABB band =
+            AABB::fromValues(size.width * 0.03, size.height * 0.02, size.width * 0.97, size.height * 0.16);
+        renderer.save();
+        renderer.align(kestro::Fit::contain, kestro::Alignment{0.0, 0.0}, band, _noticeArtboard->bounds());
+        _noticeArtboard->draw(renderer);
         renderer.restore();
     }
 }
@@ -341,6 +364,7 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
             }
         }
         _startRequested = true;
+        _levelFailure.clear();
         emitGameEvent(GameEventKind::press);
         return;
     }

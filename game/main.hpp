@@ -38,15 +38,12 @@ public:
     // Opacity change per second of frame time: a fade lasts 1.25 s.
     static constexpr double fadeRate = 0.8;
     static constexpr uint32_t overlayColor = 0xFF000000;
-    // The most game time one frame may advance: 0.1 s, six frames at 60 Hz. A longer frame (a
-    // suspended laptop, a debugger, a window being dragged) advances the fades, the menu and the level
-    // by this much only, so the game slows down instead of stepping the hero past the end fence,
-    // firing a burst of shots or feeding the camera's easing a factor it cannot take.
-    static constexpr double maxFrameSeconds = 0.1;
     // How long the sound notice shows: its animation's length.
     static constexpr double noticeDuration = 1.6;
-    // The seconds a frame of `seconds` advances the game: clamped to 0 .. maxFrameSeconds, and 0 for
-    // a value that is not a number.
+    // The seconds a frame of `seconds` advances the game: the frame's own, however long, and 0 for a
+    // negative value or one that is not finite (a clock that went backwards or a broken reading). A
+    // long frame completes a fade at once; the level's rules hold for any step (the fence is a
+    // line-crossing test, a step fires at most one burst, every easing is bounded by min(1, ...)).
     static double frameSeconds(double seconds);
 
     // Requests the menu's animation file from the application's asset bundle.
@@ -78,6 +75,9 @@ public:
     // A level load has been started and has not completed yet.
     bool loading() const { return _loading; }
     toolkit::Size overlaySize() const { return _overlaySize; }
+    // After a level failed to load, the line printed on stderr (the file and what is wrong with it),
+    // until the next press; empty otherwise. The menu names the file meanwhile.
+    const std::string& levelFailure() const { return _levelFailure; }
 
 private:
     void _receiveIntro(const toolkit::AssetResult& result);
@@ -88,6 +88,7 @@ private:
     void _fadeInComplete();
     void _fadeOutComplete();
     void _receiveLevel(std::unique_ptr<Scene> scene);
+    void _showLevelFailure(const std::string& asset, const std::string& reason);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
     void _receiveNotice(const toolkit::AssetResult& result);
@@ -102,12 +103,15 @@ private:
     std::unique_ptr<kestro::File> _introFile;
     std::unique_ptr<kestro::Artboard> _screenArtboard;
     std::unique_ptr<kestro::Artboard> _buttonArtboard;
+    // The menu's "Notice" artboard, looked up when a level first fails to load.
+    std::unique_ptr<kestro::Artboard> _noticeArtboard;
     std::unique_ptr<kestro::StateMachine> _buttonMachine;
     std::unique_ptr<kestro::StateMachine> _screenMachine;
     std::unique_ptr<Scene> _levelScene;
     toolkit::Size _overlaySize{0.0, 0.0};
     std::unique_ptr<kestro::RenderPath> _overlayPath;
     std::unique_ptr<kestro::RenderPaint> _overlayPaint;
+    std::string _levelFailure;
     bool _startRequested = false;
     // Presses do not start a second load while one runs: its level would never be disposed.
     bool _loading = false;

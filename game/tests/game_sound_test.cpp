@@ -1,13 +1,15 @@
 // The game's sound on the real engine, the packed level and the compiled sounds: two levels of seed 1
-// (one fought to the hero's death, one walked to the truck) are played beside the headless app with
-// its mix on. Every cue of the game is heard, each event's cue starts in the mixer at the first sample
-// of the frame's audio, exactly, and the mix starts silent and never reaches full scale.
+// (one fought with both guns to the hero's death, one walked to the truck) are played beside the
+// headless app with its mix on. Every cue of the game is heard, each event's cue starts in the mixer
+// at the first sample of the frame's audio, exactly, and the mix starts silent and never reaches full
+// scale.
 
 #include "engine_wiring.hpp"
 #include "game_random.hpp"
 #include "game_sound.hpp"
 #include "hero.hpp"
 #include "main.hpp"
+#include "pickup.hpp"
 #include "projectile.hpp"
 #include "scene.hpp"
 
@@ -150,6 +152,17 @@ protected:
         ASSERT_TRUE(stepUntil(
             [&] { return _painter->levelScene() != nullptr && _painter->levelScene()->started; }, 10.0));
     }
+    // Moves a pickup of `type` that is still there to just ahead of the hero; false when there is none.
+    static bool bringPickup(Scene& level, int type) {
+        for (auto& [raw, object] : level.objects) {
+            auto* pickup = dynamic_cast<Pickup*>(raw);
+            if (pickup != nullptr && pickup->bulletType() == type && !pickup->picked()) {
+                pickup->move(level.hero().position() + Vec2D(0.0, 120.0) - pickup->position());
+                return true;
+            }
+        }
+        return false;
+    }
     void backToTheMenu() {
         ASSERT_TRUE(stepUntil([&] { return _painter->levelScene() == nullptr; }, 30.0));
     }
@@ -166,22 +179,28 @@ TEST_F(GameSoundTest, EveryCueStartsAtItsEventsFirstSampleAndTheMixNeverClips) {
     for (int cue = 0; cue < cueCount; ++cue) {
         ASSERT_TRUE(_painter->sound().loaded(static_cast<Cue>(cue))) << cueName(static_cast<Cue>(cue));
     }
-    // A fight down the road until the crowd kills the hero.
+    // A fight down the road until the crowd kills the hero, with each gun in turn: a pickup of each
+    // kind is brought to just ahead of him, so the layout's luck does not decide what he fires.
     startLevel();
     Scene* level = _painter->levelScene();
+    const Hero* hero = &level->hero();
     _painter->onPointerDown(at(320, 150));
     _painter->onPointerMove(at(320, 350));
-    ASSERT_TRUE(stepUntil([&] { return level->hero().dead(); }, 60.0));
+    ASSERT_TRUE(bringPickup(*level, 1));
+    ASSERT_TRUE(stepUntil([&] { return hero->weapon() == HeroWeapon::machineGun; }, 5.0));
+    ASSERT_TRUE(stepUntil([&] { return hero->kills() >= 3 || hero->dead(); }, 10.0));
+    ASSERT_TRUE(bringPickup(*level, 0));
+    ASSERT_TRUE(stepUntil([&] { return hero->weapon() == HeroWeapon::railGun || hero->dead(); }, 5.0));
+    ASSERT_TRUE(stepUntil([&] { return hero->dead(); }, 60.0));
     _painter->onPointerUp(at(320, 350));
     backToTheMenu();
     // A walk to the end fence, which is brought to just ahead of the hero: the truck drives off.
     startLevel();
     level = _painter->levelScene();
-    const Hero& hero = level->hero();
+    hero = &level->hero();
     _painter->onPointerDown(at(320, 150));
     _painter->onPointerMove(at(320, 350));
-    ASSERT_TRUE(stepUntil([&] { return hero.weapon() != HeroWeapon::none; }, 20.0));
-    level->ending->move(Vec2D(0.0, hero.position().y + 150.0 - level->ending->endLine()));
+    level->ending->move(Vec2D(0.0, hero->position().y + 150.0 - level->ending->endLine()));
     ASSERT_TRUE(stepUntil([&] { return level->reachedEnd(); }, 20.0));
     _painter->onPointerUp(at(320, 350));
     backToTheMenu();

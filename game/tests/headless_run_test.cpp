@@ -176,7 +176,7 @@ TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
     const std::string walk = "2.0 down 160 150\n2.1 up\n5.0 down 160 40\n5.1 move 160 180\n";
     std::ofstream(dir / "walk.txt") << walk;
     const std::string common = " --seed 1 --size 320x180 --script ";
-    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 24");
+    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 28");
     EXPECT_EQ(played.live, noLive);
     std::vector<std::string> order;
     for (const Event& event : played.events) {
