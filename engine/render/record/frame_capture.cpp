@@ -30,8 +30,10 @@ constexpr uint32_t maxStops = 1024;
 // refuses matrices it cannot invert within its precision): coordinates, a matrix's scale, and how
 // far a matrix may shrink an area.
 constexpr double maxCoordinate = 1e7;
-constexpr double maxScale = 1e4;
-constexpr double minDeterminant = 1e-10;
+// How far a draw's or clip's matrix may stretch, and its inverse; a gradient's own matrix (user
+// space to the gradient's, the identity in the game) far less, so that the gradient's matrix times
+// the inverse of the draw's stays within pixman's 16.16 fixed point when Cairo draws it.
+constexpr double maxScale = 1e4, maxInverseScale = 1e3, maxGradientScale = 10;
 constexpr double maxThickness = 1e6;
 constexpr double minFlatness = 0.01, maxFlatness = 16;
 
@@ -181,16 +183,24 @@ void writePaint(Writer& out, const PaintSnapshot& paint, int32_t pattern) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-// A matrix of moderate scale and translation that keeps areas: Cairo inverts it without trouble.
-bool moderate(const cairo_matrix_t& m) {
+// A matrix whose entries are at most `scale`, its inverse's at most `inverseScale`, and whose
+// translation is within maxCoordinate.
+bool moderate(const cairo_matrix_t& m, double scale, double inverseScale) {
     const double det = m.xx * m.yy - m.yx * m.xy;
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) {
+        return false;
+    }
     for (double v : {m.xx, m.yx, m.xy, m.yy}) {
-        if (!(std::fabs(v) <= maxScale)) {
+        if (!(std::fabs(v) <= scale)) {
             return false;
         }
     }
-    return std::fabs(m.x0) <= maxCoordinate && std::fabs(m.y0) <= maxCoordinate &&
-           std::fabs(det) >= minDeterminant;
+    for (double v : {m.yy / det, m.yx / det, m.xy / det, m.xx / det}) {
+        if (!(std::fabs(v) <= inverseScale)) {
+            return false;
+        }
+    }
+    return std::fabs(m.x0) <= maxCoordinate && std::fabs(m.y0) <= maxCoordinate;
 }
 
 // Reads what follows the magic: offsets in messages count from the capture's start.
@@ -232,7 +242,7 @@ public:
         }
         return ok() ? n : 0;
     }
-    cairo_matrix_t matrix(const char* what) {
+    cairo_matrix_t matrix(const char* what, double scale = maxScale, double inverseScale = maxInverseScale) {
         cairo_matrix_t m;
         m.xx = f64(what);
         m.yx = f64(what);
@@ -240,7 +250,7 @@ public:
         m.yy = f64(what);
         m.x0 = f64(what);
         m.y0 = f64(what);
-        if (ok() && !moderate(m)) {
+        if (ok() && !moderate(m, scale, inverseScale)) {
             fail(std::string("a ") + what + " is not finite, invertible and of moderate scale");
         }
         return m;
@@ -352,7 +362,7 @@ CairoPattern readPattern(Reader& in) {
     if (in.ok() && extend > CAIRO_EXTEND_PAD) {
         in.fail("a gradient's extend mode (" + std::to_string(extend) + ") is unknown");
     }
-    const cairo_matrix_t m = in.matrix("gradient matrix");
+    const cairo_matrix_t m = in.matrix("gradient matrix", maxGradientScale, maxGradientScale);
     // A stop is five numbers.
     const uint32_t stops = in.count("gradient stops", 5 * 8, maxStops);
     if (in.ok() && stops == 0) {
