@@ -80,38 +80,21 @@ soak: deps
 	cmake --build --preset release --target wendo-headless
 	sh tools/soak/soak.sh build/release/wendo-headless 36000 8 1024
 
-# Fuzz targets: the .orvo reader, the asset compiler (a whole JSON source, and SVG path data), the
-# method channel codec and the renderer's path and paint byte decoders. `make fuzz` runs each one in
-# FUZZ_TARGETS for FUZZ_SECONDS. Each target's folder holds corpus/ (committed seeds) and
-# regressions/ (committed findings); an input that makes a target fail lands in its regressions/
-# (commit it with the fix) and `make test` replays both folders.
-FUZZ_TARGETS ?= orvo_reader orvo_source svg_path method_codec render_decoders
-fuzz_data_orvo_reader := engine/format/fuzz/orvo_reader
-fuzz_dict_orvo_reader := engine/format/fuzz/orvo_reader/orvo.dict
-fuzz_seeds_orvo_reader := build/fuzz/fixtures build/fuzz/assets
-fuzz_data_orvo_source := tools/orvo-pack/fuzz/orvo_source
-fuzz_dict_orvo_source := tools/orvo-pack/fuzz/orvo_source/source.dict
-fuzz_data_svg_path := tools/orvo-pack/fuzz/svg_path
-fuzz_data_method_codec := toolkit/fuzz/method_codec
-fuzz_data_render_decoders := engine/render/fuzz/render_decoders
-
-# One target's run; the blank line before `endef` makes each expansion its own recipe line.
-define run_fuzz_target
-	$(if $(fuzz_data_$(1)),,$(error unknown fuzz target "$(1)"; the targets are orvo_reader orvo_source svg_path method_codec render_decoders))
-	@echo "== fuzzing $(1) for $(FUZZ_SECONDS) s"
-	mkdir -p build/fuzz/corpus/$(1)
-	build/fuzz/fuzz/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	  -print_final_stats=1 $(if $(fuzz_dict_$(1)),-dict=$(fuzz_dict_$(1))) \
-	  -artifact_prefix=$(fuzz_data_$(1))/regressions/ build/fuzz/corpus/$(1) \
-	  $(fuzz_data_$(1))/regressions $(wildcard $(fuzz_data_$(1))/corpus) $(fuzz_seeds_$(1))
-
-endef
+# Fuzz targets: the .orvo reader, everything after it (instances, state machines and drawing), the
+# asset compiler (a whole JSON source, and SVG path data), the method channel codec and the
+# renderer's path and paint byte decoders. `make fuzz` builds and runs each target on its own
+# (FUZZ_TARGETS picks some, all by default) for FUZZ_SECONDS, FUZZ_JOBS at a time, and ends with a
+# table of executions, coverage and findings. A failing input lands in build/fuzz/fuzz/findings/;
+# commit it to the target's regressions/ with the fix (`make test` replays regressions/ and
+# corpus/). With FUZZ_MERGE=1 what a clean run covered anew is merged into the committed corpus/.
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
+FUZZ_MERGE ?= 1
 
 fuzz: fuzz-deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target $(FUZZ_TARGETS:%=%_fuzz) \
-	  $(if $(filter orvo_reader,$(FUZZ_TARGETS)),wendo_engine_fixtures_packed wendo_assets)
-	$(foreach t,$(FUZZ_TARGETS),$(call run_fuzz_target,$(t)))
+	sh cmake/fuzz/run_targets.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_MERGE) $(FUZZ_TARGETS)
+
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 

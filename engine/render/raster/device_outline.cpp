@@ -30,8 +30,12 @@ void cut(const std::vector<Vec2>& in, int axis, double limit, double keep, std::
             out.push_back(a);
         }
         if ((da >= 0) != (db >= 0)) {
+            // The crossing lies on the line exactly, and the other coordinate between a's and b's:
+            // `a + (b - a) * t` at far coordinates rounds (or overflows) off the line by more than
+            // the whole box, which the later passes, cutting the other axis, never bring back.
             const double t = da / (da - db);
-            out.push_back(Vec2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            const double across = std::lerp(axis == 0 ? a.y : a.x, axis == 0 ? b.y : b.x, t);
+            out.push_back(axis == 0 ? Vec2{limit, across} : Vec2{across, limit});
         }
     }
 }
