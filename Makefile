@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 600
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz soak format clean
+.PHONY: all deps fuzz-deps build run test test-release test-asan test-tsan bench fuzz soak format clean
 
 all: build
 
@@ -65,6 +65,12 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j $(TEST_JOBS)
+
+# The render and end-to-end tests under ThreadSanitizer (not part of `make test`).
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan -j $(TEST_JOBS)
 
 bench: deps
 	cmake --preset release

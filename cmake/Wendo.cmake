@@ -7,6 +7,13 @@ if(WENDO_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 endif()
+if(WENDO_TSAN)
+  if(WENDO_SANITIZE)
+    message(FATAL_ERROR "WENDO_TSAN and WENDO_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Warnings are errors in our own code only; third-party headers come in as SYSTEM. The project's
 # presets (and so CI) turn WENDO_WERROR on; a plain configure leaves it off, because other compilers
