@@ -41,8 +41,7 @@ constexpr std::array<Round, 5> rounds{{
 // One renderer, painter and target for the whole run: the game keeps them across frames, and
 // starting band threads for every input would cost more than the input.
 struct Stage {
-    render::Renderer renderer{
-        render::RendererOptions{render::RasterMode::banded, 2, render::RendererOptions::coreRaster()}};
+    render::Renderer renderer{render::RendererOptions{render::RasterMode::banded, 2, {}}};
     render::ArtboardPainter painter{render::FontLibrary::shared()};
     std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t{side} * side);
     render::Surface target{pixels.data(), side, side, side * 4};
