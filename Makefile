@@ -101,6 +101,7 @@ FUZZ_JOBS ?= 1
 FUZZ_MERGE ?= 1
 
 fuzz: fuzz-deps
+	rm -f build/fuzz/fuzz/*.target  # the configure writes one for each target there is now
 	cmake --preset fuzz
 	sh cmake/fuzz/run_targets.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_MERGE) $(FUZZ_TARGETS)
 
