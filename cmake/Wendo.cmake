@@ -1,7 +1,7 @@
 # Shared build settings for the project's own targets.
 
-# GCC's `undefined` leaves out float-cast-overflow (a double too large for its integer), which clang's
-# and the fuzzers' include: named, so both compilers catch it.
+# GCC's `undefined` leaves out float-cast-overflow (a float out of its integer's range, or NaN),
+# which clang's and the fuzzers' include: named, so both compilers catch it.
 if(WENDO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)

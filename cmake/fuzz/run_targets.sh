@@ -10,7 +10,7 @@
 # target's committed corpus/ and regressions/ and its inputs. A failing input goes to
 # BUILD_DIR/fuzz/findings/<name>/, never into the source tree: it is committed to the target's
 # regressions/ together with its fix. With MERGE=1, a target that found nothing merges the inputs of
-# its run (those under 64 KiB) that cover something new into its committed corpus/. The exit status
+# its run (those under 16 KiB) that cover something new into its committed corpus/. The exit status
 # is 0 only when every target built, ran and found nothing.
 set -u
 
@@ -25,7 +25,7 @@ case "$seconds$jobs" in
 esac
 [ "$jobs" -ge 1 ] || jobs=1
 work=$build/fuzz
-max_committed_kb=64
+max_committed_kb=16
 
 all=$(cd "$work" 2>/dev/null && ls -- *.target 2>/dev/null | sed 's/\.target$//')
 if [ -z "$all" ]; then
@@ -136,7 +136,7 @@ for t in $targets; do
     status=$(cat "$work/logs/$t.status" 2>/dev/null || echo "not run")
     log=$work/logs/$t.log
     execs=- cov=- ft=-
-    if [ -f "$log" ] && [ "$status" != "build failed" ]; then
+    if [ -f "$log" ] && [ "$status" != "build failed" ] && [ "$status" != "not run" ]; then
         execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
         ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
