@@ -13,6 +13,7 @@
 #include "runtime/artboard_instance.hpp"
 #include "runtime/state_machine_instance.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
