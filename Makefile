@@ -90,8 +90,8 @@ soak: deps
 	sh tools/soak/soak.sh build/release/wendo-headless 36000 8 1024
 
 # Fuzz targets: the .orvo reader, everything after it (instances, state machines and drawing), the
-# asset compiler (a whole JSON source, and SVG path data), the method channel codec and the
-# renderer's path and paint byte decoders. `make fuzz` builds and runs each target on its own
+# asset compiler (a whole JSON source, and SVG path data), the method channel codec, the WAV reader
+# and the renderer's path and paint byte decoders. `make fuzz` builds and runs each target on its own
 # (FUZZ_TARGETS picks some, all by default) for FUZZ_SECONDS, FUZZ_JOBS at a time, and ends with a
 # table of executions, coverage and findings. A failing input lands in build/fuzz/fuzz/findings/;
 # commit it to the target's regressions/ with the fix (`make test` replays regressions/ and
