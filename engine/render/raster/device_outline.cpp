@@ -128,13 +128,15 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
     }
     Bounds bounds;
     const cairo_matrix_t m = matrix != nullptr ? *matrix : cairo_matrix_t{1, 0, 0, 1, 0, 0};
+    bool finite = true; // the bounds pass over a NaN
     for (size_t i = 0; i < n; ++i) {
         const Vec2 u = polygons.points[i];
         const Vec2 p{m.xx * u.x + m.xy * u.y + m.x0, m.yx * u.x + m.yy * u.y + m.y0};
         device[i] = p;
         bounds.add(p.x, p.y);
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
-    if (bounds.empty() || !std::isfinite(bounds.minX + bounds.maxX + bounds.minY + bounds.maxY)) {
+    if (bounds.empty() || !finite) {
         return ref;
     }
     const bool far = bounds.minX < -safeReach || bounds.minY < -safeReach || bounds.maxX > safeReach ||

@@ -4,9 +4,11 @@
 
 #include "render/raster/device_outline.hpp"
 #include "render/raster/flatten.hpp"
+#include "render/raster/stroker.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace orvo::render {
@@ -56,6 +58,28 @@ TEST(FarGeometry, FarOutlinesAreCutToTheBoxAroundTheTarget) {
                         p.y <= (height + margin) * 64)
                 << "scale " << c.scale << " point " << i << ": " << p.x << ", " << p.y;
         }
+    }
+}
+
+// A hairpin turn whose cosine rounds to -1 but is no reversal by its cross product, under a
+// transform that squashes x a billionfold: on the device the turn is within the miter limit, here
+// the offset lines never meet. It is bevelled, not mitred at infinity.
+TEST(FarGeometry, AHairpinUnderASquashingTransformIsBevelledNotMitredAtInfinity) {
+    Polylines hairpin;
+    hairpin.points = {{0, 0}, {10, 0}, {0, 1e-7}};
+    hairpin.contours.push_back(Polylines::Contour{0, 3, false, {}, {}});
+    cairo_matrix_t squash;
+    cairo_matrix_init_scale(&squash, 1e-9, 1);
+    StrokeStyle style;
+    style.width = 2;
+    style.join = CAIRO_LINE_JOIN_MITER;
+    style.device = &squash;
+    Polylines out;
+    stroke(hairpin, style, out);
+    ASSERT_FALSE(out.points.empty());
+    for (size_t i = 0; i < out.points.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(out.points[i].x) && std::isfinite(out.points[i].y))
+            << "point " << i << ": " << out.points[i].x << ", " << out.points[i].y;
     }
 }
 
