@@ -60,8 +60,14 @@ function(wendo_library name)
 endfunction()
 
 # wendo_test(name SOURCES... [DEPS ...] [LABELS ...]) : a GoogleTest executable registered with CTest.
+# Without GoogleTest the target still exists (callers add definitions and dependencies to it) but is
+# left out of the build and of CTest.
 function(wendo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT GTest_FOUND)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   wendo_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -79,7 +85,6 @@ function(wendo_benchmark name)
   if(NOT WENDO_BENCHMARKS)
     return()
   endif()
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   wendo_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)

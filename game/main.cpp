@@ -56,6 +56,7 @@ WendoPainter::WendoPainter()
             (*painter)->_receiveIntro(result);
         }
     });
+    _pauseScreen = std::make_unique<PauseScreen>();
 }
 
 // Members release their native objects in reverse declaration order.
@@ -128,15 +129,29 @@ void WendoPainter::_failIntro(const std::string& reason) {
 }
 
 bool WendoPainter::paint(toolkit::Size size, double frameTime) {
-    const double seconds = frameSeconds(frameTime);
-    _advanceFade(seconds);
+    const double frame = frameSeconds(frameTime);
+    // Paused, the game's time stands still; the pause screen itself still moves.
+    const double seconds = _paused ? 0.0 : frame;
+    _viewSize = size;
+    if (!_paused) {
+        _advanceFade(seconds);
+    }
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
         _drawMenu(renderer, size, seconds);
     } else if (_levelScene) {
-        _levelScene->draw(renderer, seconds, size);
+        if (_paused) {
+            _levelScene->drawStill(renderer, size);
+        } else {
+            _levelScene->draw(renderer, seconds, size);
+        }
     }
     _drawOverlay(renderer, size);
+    if (_paused) {
+        _pauseScreen->drawPause(renderer, size, frame);
+    } else if (_quitPrompt) {
+        _pauseScreen->drawQuitPrompt(renderer, size, frame);
+    }
     return true;
 }
 
@@ -259,17 +274,36 @@ void WendoPainter::_drawOverlay(kestro::Renderer& renderer, toolkit::Size size) 
     renderer.drawPath(*_overlayPath, *_overlayPaint);
 }
 
+bool WendoPainter::_menuPress() {
+    if (_fade != WendoFade::complete || _gameState != WendoGameState::mainMenu || _startRequested) {
+        return false;
+    }
+    if (_loading) {
+        return true;
+    }
+    if (_buttonMachine) {
+        if (auto pressed = _buttonMachine->trigger("Pressed")) {
+            pressed->fire();
+        }
+    }
+    _startRequested = true;
+    return true;
+}
+
 void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
-    if (_fade == WendoFade::complete && _gameState == WendoGameState::mainMenu && !_startRequested) {
-        if (_loading) {
-            return;
+    if (_paused) {
+        const double ratio = toolkit::devicePixelRatio();
+        const Vec2D point(event.localPosition.dx * ratio, event.localPosition.dy * ratio);
+        if (const std::optional<PauseScreen::Item> item = _pauseScreen->itemAt(point, _viewSize)) {
+            _activate(*item);
         }
-        if (_buttonMachine) {
-            if (auto pressed = _buttonMachine->trigger("Pressed")) {
-                pressed->fire();
-            }
-        }
-        _startRequested = true;
+        return;
+    }
+    if (_quitPrompt) {
+        _showQuitPrompt(false);
+        return;
+    }
+    if (_menuPress()) {
         return;
     }
     if (_levelScene) {
@@ -278,15 +312,144 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
 }
 
 void WendoPainter::onPointerMove(const toolkit::PointerEvent& event) {
+    if (_paused) {
+        const double ratio = toolkit::devicePixelRatio();
+        const Vec2D point(event.localPosition.dx * ratio, event.localPosition.dy * ratio);
+        if (const std::optional<PauseScreen::Item> item = _pauseScreen->itemAt(point, _viewSize)) {
+            _pauseScreen->select(*item);
+        }
+        return;
+    }
     if (_levelScene) {
         _levelScene->onPointerMove(event);
     }
 }
 
+// A release reaches the level even while paused, so that a press held into the pause ends.
 void WendoPainter::onPointerUp(const toolkit::PointerEvent& event) {
     if (_levelScene) {
         _levelScene->onPointerUp(event);
     }
+}
+
+void WendoPainter::onKey(const toolkit::KeyEvent& event) {
+    _onDeviceAction(_controls.onKey(event));
+}
+
+void WendoPainter::onGamepad(const toolkit::GamepadEvent& event) {
+    _onDeviceAction(_controls.onGamepad(event));
+}
+
+void WendoPainter::onFocus(toolkit::FocusEvent event) {
+    if (event != toolkit::FocusEvent::lost && event != toolkit::FocusEvent::minimised) {
+        return; // the player resumes, not the window manager
+    }
+    // What was held is released without the window hearing of it.
+    _controls.releaseAll();
+    if (_gameState == WendoGameState::scene && _levelScene) {
+        setPaused(true, "focus");
+    }
+}
+
+void WendoPainter::_onDeviceAction(ControlAction action) {
+    if (_paused) {
+        _onPauseAction(action);
+        return;
+    }
+    if (_gameState == WendoGameState::mainMenu) {
+        _onMenuAction(action);
+        return;
+    }
+    if (!_levelScene) {
+        return;
+    }
+    if (action == ControlAction::pause || action == ControlAction::back) {
+        setPaused(true);
+        return;
+    }
+    _levelScene->steer(_controls.pull());
+}
+
+void WendoPainter::_onMenuAction(ControlAction action) {
+    if (_quitPrompt) {
+        if (action == ControlAction::back || action == ControlAction::confirm) {
+            _quit();
+        } else if (action != ControlAction::none) {
+            _showQuitPrompt(false);
+        }
+        return;
+    }
+    if (action == ControlAction::back) {
+        _showQuitPrompt(true);
+    } else if (action == ControlAction::confirm) {
+        _menuPress();
+    }
+}
+
+void WendoPainter::_onPauseAction(ControlAction action) {
+    switch (action) {
+    case ControlAction::up:
+        _pauseScreen->select(PauseScreen::Item::resume);
+        break;
+    case ControlAction::down:
+        _pauseScreen->select(PauseScreen::Item::quitToMenu);
+        break;
+    case ControlAction::confirm:
+        _activate(_pauseScreen->selected());
+        break;
+    case ControlAction::pause:
+    case ControlAction::back:
+    case ControlAction::cancel:
+        setPaused(false);
+        break;
+    case ControlAction::none:
+    case ControlAction::other:
+        break;
+    }
+}
+
+void WendoPainter::_activate(PauseScreen::Item item) {
+    setPaused(false);
+    if (item == PauseScreen::Item::quitToMenu && _levelScene) {
+        _levelScene->exitRequested = true;
+    }
+}
+
+void WendoPainter::setPaused(bool paused, std::string_view reason) {
+    if (paused == _paused || (paused && !_levelScene)) {
+        return;
+    }
+    _paused = paused;
+    if (_levelScene) {
+        _levelScene->setPaused(paused);
+    }
+    GameEvent event;
+    event.kind = paused ? GameEventKind::pause : GameEventKind::resume;
+    event.reason = reason;
+    emitGameEvent(event);
+    if (paused) {
+        _pauseScreen->select(PauseScreen::Item::resume);
+    } else if (_levelScene) {
+        // Keys and sticks may have changed while the level stood still.
+        _levelScene->steer(_controls.pull());
+    }
+}
+
+void WendoPainter::_showQuitPrompt(bool shown) {
+    _quitPrompt = shown;
+    if (shown) {
+        _pauseScreen->restartQuitPrompt();
+        GameEvent event;
+        event.kind = GameEventKind::quitPrompt;
+        emitGameEvent(event);
+    }
+}
+
+void WendoPainter::_quit() {
+    GameEvent event;
+    event.kind = GameEventKind::quit;
+    emitGameEvent(event);
+    toolkit::binding().requestQuit();
 }
 
 namespace {
@@ -296,11 +459,16 @@ class MyHomePageState final : public toolkit::State {
 public:
     MyHomePageState()
         : renderTexture(kestro::Kestro::instance().makeRenderTexture()),
-          painter(std::make_unique<WendoPainter>()) {}
+          painter(std::make_unique<WendoPainter>()) {
+        toolkit::binding().setDeviceInputListener(painter.get());
+    }
 
     // The end of the run: the painter releases its menu and any level, and the machine-gun paint that
     // every level shares goes last, so that nothing stays alive in the engine.
     ~MyHomePageState() override {
+        if (toolkit::binding().deviceInputListener() == painter.get()) {
+            toolkit::binding().setDeviceInputListener(nullptr);
+        }
         painter.reset();
         MachineGunProjectile::releaseSharedPaint();
     }

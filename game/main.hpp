@@ -3,13 +3,16 @@
 // The application: its root widget, the home page that shows the game's render texture, and the game
 // painter that runs the main menu, the fades between menu and level, and routes pointer input.
 
+#include "device_controls.hpp"
 #include "orvo_kestro.hpp"
+#include "pause_screen.hpp"
 #include "toolkit/toolkit.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace wendo {
 
@@ -28,8 +31,14 @@ using MenuFailureHandler = std::function<void(const std::string& message)>;
 MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler);
 
 // The game's frame painter. The native view calls paint() once per frame; the home page forwards
-// pointer events. It lives for the whole run and keeps its menu handles until it is destroyed.
-class WendoPainter final : public kestro::RenderTexturePainter {
+// pointer events and the keyboard's, controllers' and focus events. It lives for the whole run and
+// keeps its menu handles until it is destroyed.
+//
+// Pause: Esc, P or a controller's Start pauses a level, and so do focus loss and minimising. A paused
+// game advances nothing (no fade, no level, no real-time gate), draws the level as it stood under the
+// pause screen and resumes only when the player picks "Resume" (or presses Esc, P, Start or B again).
+// On the menu, Esc (or a controller's Back) asks whether to quit; a second Esc, Enter or A quits.
+class WendoPainter final : public kestro::RenderTexturePainter, public toolkit::DeviceInputListener {
 public:
     static constexpr const char* introAsset = "assets/intro.orvo";
     // Opacity change per second of frame time: a fade lasts 1.25 s.
@@ -55,6 +64,17 @@ public:
     void onPointerDown(const toolkit::PointerEvent& event);
     void onPointerMove(const toolkit::PointerEvent& event);
     void onPointerUp(const toolkit::PointerEvent& event);
+    void onKey(const toolkit::KeyEvent& event) override;
+    void onGamepad(const toolkit::GamepadEvent& event) override;
+    void onFocus(toolkit::FocusEvent event) override;
+
+    // The one place where the game stops and starts advancing: the level's time, its real-time gates
+    // and the pause screen; whatever else must hold with the game (sound) is held from here. Pausing
+    // needs a level; `reason` is reported with the pause event ("player" or "focus").
+    void setPaused(bool paused, std::string_view reason = "player");
+    bool paused() const { return _paused; }
+    bool quitPromptShown() const { return _quitPrompt; }
+    PauseScreen::Item pauseSelection() const { return _pauseScreen->selected(); }
 
     double opacity() const { return _opacity; }
     WendoGameState gameState() const { return _gameState; }
@@ -78,6 +98,14 @@ private:
     void _receiveLevel(std::unique_ptr<Scene> scene);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
+    // Takes a press on the menu (starts the level); false when the menu does not take it.
+    bool _menuPress();
+    void _onDeviceAction(ControlAction action);
+    void _onMenuAction(ControlAction action);
+    void _onPauseAction(ControlAction action);
+    void _activate(PauseScreen::Item item);
+    void _showQuitPrompt(bool shown);
+    void _quit();
 
     double _opacity = 1.0;
     WendoGameState _gameState = WendoGameState::mainMenu;
@@ -96,6 +124,12 @@ private:
     bool _startRequested = false;
     // Presses do not start a second load while one runs: its level would never be disposed.
     bool _loading = false;
+    DeviceControls _controls;
+    std::unique_ptr<PauseScreen> _pauseScreen;
+    bool _paused = false;
+    bool _quitPrompt = false;
+    // The last frame's pixel size, where clicks on the pause screen land.
+    toolkit::Size _viewSize{0.0, 0.0};
     // An asset reply that arrives after the painter is gone finds this expired.
     std::shared_ptr<WendoPainter*> _self;
 };

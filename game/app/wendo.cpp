@@ -3,16 +3,62 @@
 #include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
 #include "main.hpp"
+#include "wendo_version.hpp"
 
 #include "toolkit/sdl/sdl_app.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
+
+constexpr const char* help =
+    "usage: wendo [--fullscreen] [--window WxH] [--version] [--help]\n"
+    "Starts Wendo in a window. Without a display, use wendo-headless.\n"
+    "\n"
+    "  --fullscreen     start in full screen\n"
+    "  --window WxH     the window's size in logical pixels (default 1280x720, shrunk to fit the\n"
+    "                   screen)\n"
+    "  --version        print the version\n"
+    "  --help           this text\n"
+    "\n"
+    "Playing: press anywhere and pull; a short pull aims, past 40 pixels the hero fires, past 90 he\n"
+    "walks down the road and fires, and the sideways part steers.\n"
+    "  Arrows or WASD        aim in that direction\n"
+    "  + Space               fire\n"
+    "  + Shift               walk and fire\n"
+    "  Controller            left stick (a full push walks and fires), A, RT or RB fire, X or LT\n"
+    "                        walk and fire, d-pad aims\n"
+    "  Esc, P, Start         pause: Resume or Quit to menu (arrows or d-pad, then Enter or A)\n"
+    "  Enter, Space, A       start, on the title screen\n"
+    "  Esc, Back             on the title screen: asks whether to quit (Esc, Enter or A again quits)\n"
+    "  F11, Alt+Enter        full screen on and off\n"
+    "The game pauses by itself when its window loses the focus or is minimised.\n";
+
+constexpr const char* noDisplay = "wendo: no display found; run wendo-headless for a run without a window";
+
+// "WxH" with whole numbers from 1 to 16384.
+std::optional<toolkit::Size> parseWindowSize(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    int w = 0;
+    int h = 0;
+    const auto [wEnd, wError] = std::from_chars(text.data(), text.data() + x, w);
+    const auto [hEnd, hError] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    if (wError != std::errc() || hError != std::errc() || wEnd != text.data() + x ||
+        hEnd != text.data() + text.size() || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return std::nullopt;
+    }
+    return toolkit::Size{double(w), double(h)};
+}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -24,24 +70,51 @@ bool hasDisplay() {
 
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
+    toolkit::sdl::SdlConfig config;
+    config.requireVisibleDriver = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << "usage: wendo\n"
-                         "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
-                         "fullscreen. Without a display, use wendo-headless.\n";
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << help;
             return 0;
         }
-        std::cerr << "wendo: unknown argument " << argv[i] << " (try --help)\n";
+        if (arg == "--version") {
+            std::cout << "wendo " WENDO_VERSION "\n";
+            return 0;
+        }
+        if (arg == "--fullscreen") {
+            config.fullscreen = true;
+            continue;
+        }
+        if (arg == "--window") {
+            const std::optional<toolkit::Size> size =
+                i + 1 < argc ? parseWindowSize(argv[i + 1]) : std::nullopt;
+            if (!size) {
+                std::cerr << "wendo: --window takes WxH with whole numbers from 1 to 16384"
+                          << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : std::string())
+                          << "\n";
+                return 2;
+            }
+            config.initialSize = *size;
+            ++i;
+            continue;
+        }
+        std::cerr << "wendo: unknown argument " << arg << " (try --help)\n";
         return 2;
     }
     if (!hasDisplay()) {
-        std::cerr << "wendo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                     "run wendo-headless for a run without a window\n";
+        std::cerr << noDisplay << " (DISPLAY and WAYLAND_DISPLAY are unset)\n";
         return 1;
     }
     try {
-        toolkit::sdl::SdlApp app;
+        toolkit::sdl::SdlApp app(config);
         wendo::wireEngine(app.binding());
+        // The icon is art of our own, rendered at build time next to the assets; a game without it
+        // still runs.
+        if (std::string problem = app.setWindowIcon(app.binding().assets().base() / "assets" / "icon.png");
+            !problem.empty()) {
+            std::cerr << "wendo: no window icon: " << problem << "\n";
+        }
         std::string menuFailure;
         wendo::setMenuFailureHandler([&](const std::string& message) {
             menuFailure = message;
@@ -58,6 +131,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    } catch (const toolkit::sdl::NoDisplayError& error) {
+        std::cerr << noDisplay << " (" << error.what() << ")\n";
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "wendo: cannot open a window: " << error.what()
                   << "; run wendo-headless for a run without a window\n";

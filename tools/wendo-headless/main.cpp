@@ -6,6 +6,7 @@
 #include "engine_wiring.hpp"
 #include "game_events.hpp"
 #include "game_random.hpp"
+#include "wendo_version.hpp"
 
 #include "api/engine_state.hpp"
 #include "toolkit/headless/headless_app.hpp"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +47,16 @@ constexpr const char* help =
     "  --seed N               seed every random generator of the game (menu and level) with N, so that\n"
     "                         the same seed and script replay the same run frame for frame (default:\n"
     "                         from entropy)\n"
-    "  --script FILE          pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
-    "                         'SECONDS up', in logical pixels; '#' starts a comment\n"
+    "  --script FILE          input events, one per line; '#' starts a comment. Pointer (logical\n"
+    "                         pixels): 'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'.\n"
+    "                         Keys: 'SECONDS key down|up NAME', NAME one of left right up down w a s d\n"
+    "                         p space enter escape shift. Controller: 'SECONDS pad axis NAME VALUE',\n"
+    "                         NAME one of leftx lefty rightx righty lefttrigger righttrigger, VALUE\n"
+    "                         -1..1 (triggers 0..1); 'SECONDS pad button NAME down|up', NAME one of a\n"
+    "                         b x y back start leftshoulder rightshoulder leftstick rightstick dpup\n"
+    "                         dpdown dpleft dpright; 'SECONDS pad connected|disconnected'; each pad\n"
+    "                         line may end with a controller number (default 0). Window:\n"
+    "                         'SECONDS focus lost|gained|minimised|restored'\n"
     "  --seconds S            run S seconds of virtual time\n"
     "  --frames N             run N frames\n"
     "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable); a time before\n"
@@ -56,7 +66,9 @@ constexpr const char* help =
     "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
     "                         load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
     "                         contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-    "                         end-reached, over, disposed. Values with spaces or quotes are quoted\n"
+    "                         end-reached, over, disposed, pause (reason: player or focus), resume,\n"
+    "                         quit-prompt, quit (the run then ends). Values with spaces or quotes are "
+    "quoted\n"
     "                         with \\\" and \\\\ escaped; text is always quoted\n"
     "  --stats                print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
     "                         cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
@@ -73,6 +85,7 @@ constexpr const char* help =
     "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
     "                         to this executable (or in ../share/wendo)\n"
     "  --help                 this text\n"
+    "  --version              print the version\n"
     "\n"
     "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
     "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
@@ -149,6 +162,11 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
         if (arg == "--help" || arg == "-h") {
             showHelp = true;
             return true;
+        }
+        if (arg == "--version") {
+            // Nothing has been set up yet: print and leave, as --help does.
+            std::cout << "wendo-headless " WENDO_VERSION "\n";
+            std::exit(0);
         }
         if (arg == "--stats") {
             options.stats = true;
@@ -250,7 +268,8 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     return true;
 }
 
-std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const std::string& path) {
+std::optional<std::vector<toolkit::headless::ScriptedPointer>>
+loadScript(const std::string& path, std::vector<toolkit::headless::ScriptedDeviceEvent>* devices) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << "wendo-headless: cannot read script " << path << "\n";
@@ -259,7 +278,8 @@ std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const 
     std::stringstream text;
     text << in.rdbuf();
     std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events); !error.empty()) {
+    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events, devices);
+        !error.empty()) {
         std::cerr << "wendo-headless: " << path << ": " << error << "\n";
         return std::nullopt;
     }
@@ -414,6 +434,18 @@ public:
         case Kind::disposed:
             line = "disposed";
             break;
+        case Kind::pause:
+            line = "pause reason=" + eventValue(e.reason);
+            break;
+        case Kind::resume:
+            line = "resume";
+            break;
+        case Kind::quitPrompt:
+            line = "quit-prompt";
+            break;
+        case Kind::quit:
+            line = "quit";
+            break;
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
         std::fflush(stdout);
@@ -469,8 +501,9 @@ private:
 
 int run(const Options& options) {
     std::vector<toolkit::headless::ScriptedPointer> script;
+    std::vector<toolkit::headless::ScriptedDeviceEvent> deviceScript;
     if (!options.script.empty()) {
-        auto events = loadScript(options.script);
+        auto events = loadScript(options.script, &deviceScript);
         if (!events) {
             return 2;
         }
@@ -493,12 +526,14 @@ int run(const Options& options) {
         wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
         app.addPointers(script);
+        app.addDeviceEvents(deviceScript);
         ShotWriter shots(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
-        for (int64_t frame = 0; frame < frames && !menuFailed; ++frame) {
+        // The player quitting from the menu ends the run as it ends the windowed game.
+        for (int64_t frame = 0; frame < frames && !menuFailed && !app.quitRequested(); ++frame) {
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;

@@ -177,4 +177,31 @@ void Binding::handlePointer(const PointerData& data) {
     _pointers.handle(data, _renderView.get());
 }
 
+void Binding::handleKey(const KeyEvent& event) {
+    assert(isUiThread());
+    if (_deviceListener != nullptr) {
+        _deviceListener->onKey(event);
+    }
+}
+
+void Binding::handleGamepad(const GamepadEvent& event) {
+    assert(isUiThread());
+    if (_deviceListener != nullptr) {
+        _deviceListener->onGamepad(event);
+    }
+}
+
+void Binding::handleFocus(FocusEvent event) {
+    assert(isUiThread());
+    if (_deviceListener != nullptr) {
+        _deviceListener->onFocus(event);
+    }
+}
+
+void Binding::requestQuit() {
+    if (_compositor != nullptr) {
+        _compositor->quit();
+    }
+}
+
 } // namespace toolkit

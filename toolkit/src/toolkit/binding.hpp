@@ -2,6 +2,7 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/asset_bundle.hpp"
+#include "toolkit/device_input.hpp"
 #include "toolkit/frame_scheduler.hpp"
 #include "toolkit/layer.hpp"
 #include "toolkit/method_channel.hpp"
@@ -39,6 +40,8 @@ public:
     // Show `layers` in the window.
     virtual void composite(const LayerTree& layers, const WindowMetrics& metrics) = 0;
     virtual void setTitle(const std::string& /*title*/) {}
+    // The application asks to end the run (as closing the window does).
+    virtual void quit() {}
 };
 
 // The toolkit's per-process hub, owned by a backend: the UI task queue, frame scheduler, host method
@@ -91,6 +94,14 @@ public:
 
     // --- input ---
     void handlePointer(const PointerData& data);
+    // Keyboard, controller and focus events go to the one device listener, if any is set.
+    void setDeviceInputListener(DeviceInputListener* listener) { _deviceListener = listener; }
+    DeviceInputListener* deviceInputListener() const { return _deviceListener; }
+    void handleKey(const KeyEvent& event);
+    void handleGamepad(const GamepadEvent& event);
+    void handleFocus(FocusEvent event);
+    // Asks the backend to end the run after the current frame.
+    void requestQuit();
 
 private:
     void buildDirtyElements();
@@ -101,6 +112,7 @@ private:
     HostMessenger _messenger{_tasks};
     PipelineOwner _pipeline;
     PointerRouter _pointers;
+    DeviceInputListener* _deviceListener = nullptr;
     WindowMetrics _metrics;
     Compositor* _compositor = nullptr;
     std::string _title;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct SDL_Window;
@@ -23,6 +24,16 @@ struct SdlConfig {
     Size initialSize{1280.0, 720.0};    // logical; shrunk to fit the display
     std::filesystem::path assetBase;    // folder holding "assets/"; empty: next to the executable
     bool allowVsync = true;             // false forces timer pacing
+    bool fullscreen = false;            // start in desktop fullscreen
+    // Refuse SDL's drivers that show nothing ("offscreen", "dummy"): the constructor throws
+    // NoDisplayError instead of running an invisible window.
+    bool requireVisibleDriver = false;
+};
+
+// No video driver that shows a window: SDL found no display, or only a driver that draws nowhere.
+class NoDisplayError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct SdlStats {
@@ -34,7 +45,9 @@ struct SdlStats {
 // A resizable high-DPI SDL window running the toolkit. Construction initialises SDL and opens the window
 // (throws std::runtime_error with SDL's reason on failure); run() drives the event loop until the window
 // is closed or requestQuit() is called; destruction tears down the widget tree, then SDL. F11 and
-// Alt+Enter toggle desktop fullscreen.
+// Alt+Enter toggle desktop fullscreen. Keys, game controllers (opened as they are plugged in, mapped
+// by SDL's own controller database and SDL_GAMECONTROLLERCONFIG) and focus changes go to the
+// binding's device listener.
 class SdlApp final : private Compositor {
 public:
     explicit SdlApp(SdlConfig config = {});
@@ -49,6 +62,8 @@ public:
     int run(WidgetPtr root);
     // Thread-safe; run() returns after the current iteration.
     void requestQuit();
+    // Sets the window's icon from a PNG file; returns why it could not, or an empty string.
+    [[nodiscard]] std::string setWindowIcon(const std::filesystem::path& png);
     // Shows a modal error box over the window (or alone when the platform cannot parent it) and
     // returns when the user closes it. Returns false when no box could be shown.
     bool showError(const std::string& title, const std::string& message) const;
@@ -64,6 +79,9 @@ private:
     void textureFrameReady(const textures::Texture& texture) override;
     void composite(const LayerTree& layers, const WindowMetrics& metrics) override;
     void setTitle(const std::string& title) override;
+    void quit() override { requestQuit(); }
+    void openController(int deviceIndex);
+    void closeController(int64_t instance);
     void updateMetrics();
     void detectPacing();
     bool pumpEvents(int timeoutMs);
