@@ -142,7 +142,10 @@ bool DeviceControls::_noteUse(Device device, const std::optional<Vec2D>& before,
 ControlAction DeviceControls::onKey(const toolkit::KeyEvent& event) {
     const std::optional<Vec2D> before = _keyboardPull();
     _keys[event.key] = event.phase == toolkit::KeyPhase::down;
-    _noteUse(Device::keyboard, before, _keyboardPull());
+    // A press uses the keyboard even when it leaves the pull as it was (Space under Shift).
+    if (!_noteUse(Device::keyboard, before, _keyboardPull()) && event.phase == toolkit::KeyPhase::down) {
+        _last = Device::keyboard;
+    }
     if (event.phase != toolkit::KeyPhase::down) {
         return ControlAction::none;
     }
@@ -194,7 +197,9 @@ ControlAction DeviceControls::onGamepad(const toolkit::GamepadEvent& event) {
             break;
         }
     }
-    if (_noteUse(Device::pad, before, pad.pull())) {
+    const bool pressed = event.kind == Kind::button && event.pressed;
+    if (_noteUse(Device::pad, before, pad.pull()) || pressed) {
+        _last = Device::pad;
         _lastPad = event.device;
     }
     return action;

@@ -9,7 +9,8 @@
 // he walks and fires. Space or Shift without a direction points straight down the road.
 // Controller: the left stick gives direction and length past a dead zone (a full push walks and
 // fires); A, the right trigger or the right shoulder fire, X or the left trigger walk and fire; the
-// d-pad steers like the arrows. The device used last decides the pull.
+// d-pad steers like the arrows. The device used last (a press, or a change of its pull) decides the
+// pull; opposite directions held together cancel out.
 
 #include "math/vec2d.hpp"
 #include "toolkit/device_input.hpp"
