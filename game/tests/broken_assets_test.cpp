@@ -4,6 +4,8 @@
 // naming it (and nothing else there), a load-failed event and the menu again; a broken menu file ends the run
 // with status 1. Nothing stays alive in the engine either way.
 
+#include "param_name.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -116,6 +118,10 @@ struct Case {
     Break breakage;
     std::string expected; // what the stderr line says after "assets/<asset>: "
 };
+
+// CTest's test names end in the parameter as GoogleTest prints it: without this, its bytes (with heap
+// addresses in them), so the names would change from run to run.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.asset << ": " << c.breakage.name; }
 
 // The name each asset cannot do without (an artboard, or an input the load checks). The bullets file
 // has none: its pickups come from its first artboard whatever its name.
@@ -243,11 +249,8 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name =
-        info.param.asset.substr(0, info.param.asset.find('.')) + "_" + info.param.breakage.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-    return name;
+    const std::string& asset = info.param.asset;
+    return wendo::testing::paramName(asset.substr(0, asset.find('.')) + "_" + info.param.breakage.name, 96);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAsset, BrokenAsset, ::testing::ValuesIn(allCases()), caseName);

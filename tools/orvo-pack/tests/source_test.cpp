@@ -6,6 +6,7 @@
 #include "model_compare.hpp"
 #include "orvo_source.hpp"
 #include "test_bytes.hpp"
+#include "param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST_P(SourceFixtureTest, CompilesToThePackedBytesAndRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SourceFixtureTest,
-                         ::testing::Values("shapes", "animations", "machine", "templates"));
+                         ::testing::Values("shapes", "animations", "machine", "templates"),
+                         [](const auto& testCase) { return wendo::testing::paramName(testCase.param); });
 
 constexpr float kRadiansPerDegree = float(std::numbers::pi / 180);
 

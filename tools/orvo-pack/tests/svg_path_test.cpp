@@ -2,6 +2,8 @@
 
 #include "svg_path.hpp"
 
+#include "param_name.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One comma, with or without whitespace around it, between any two arguments.
         PathCase{"M0,0 L1,1 , 2,2", "M0,0 L1,1 L2,2"},
         PathCase{"M0 0 a10,10 0 0,1 20,0", "M0,0 C0,-5.523 4.477,-10 10,-10 C15.523,-10 20,-5.523 20,0"},
-        PathCase{" M0 0 z m1 1 ", "M0,0 Z M1,1"}));
+        PathCase{" M0 0 z m1 1 ", "M0,0 Z M1,1"}),
+    [](const auto& testCase) { return wendo::testing::indexedName(testCase, testCase.param.data); });
 
 struct ErrorCase {
     const char* data;
