@@ -76,6 +76,7 @@ void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
         _failIntro(missing);
         return;
     }
+    _pauseScreen->load();
     _fade = WendoFade::fadeIn;
 }
 

@@ -8,7 +8,9 @@
 
 namespace wendo {
 
-PauseScreen::PauseScreen() : _self(std::make_shared<PauseScreen*>(this)) {
+PauseScreen::PauseScreen() : _self(std::make_shared<PauseScreen*>(this)) {}
+
+void PauseScreen::load() {
     std::weak_ptr<PauseScreen*> self = _self;
     toolkit::rootBundle().load(asset, [self](toolkit::AssetResult result) {
         if (auto screen = self.lock()) {

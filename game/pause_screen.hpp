@@ -24,12 +24,14 @@ public:
 
     enum class Item { resume, quitToMenu };
 
-    // Requests the art from the application's asset bundle.
     PauseScreen();
     ~PauseScreen();
     PauseScreen(const PauseScreen&) = delete;
     PauseScreen& operator=(const PauseScreen&) = delete;
 
+    // Requests the art from the application's asset bundle (once the menu stands: a game without its
+    // menu never pauses).
+    void load();
     bool loaded() const { return _pause != nullptr; }
 
     void select(Item item);
