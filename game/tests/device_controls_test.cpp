@@ -70,7 +70,8 @@ TEST(DeviceControls, KeyCombinationsGiveAPullInTheirBand) {
         {true, true, false, false, true, false, Vec2D(0, 65)},  // ... leaving Space firing ahead
     };
     for (const Case& c : cases) {
-        const std::optional<Vec2D> pull = DeviceControls::keyboardPull(c.left, c.right, c.up, c.down, c.fire, c.walk);
+        const std::optional<Vec2D> pull =
+            DeviceControls::keyboardPull(c.left, c.right, c.up, c.down, c.fire, c.walk);
         ASSERT_EQ(pull.has_value(), c.pull.has_value())
             << c.left << c.right << c.up << c.down << c.fire << c.walk << " gave " << describe(pull);
         if (pull) {
@@ -89,11 +90,10 @@ TEST(DeviceControls, TheStickGivesDirectionAndLengthPastItsDeadZone) {
     const Case cases[] = {
         {0.2, 0.0, false, false, std::nullopt}, // inside the dead zone
         {0.0, 0.0, true, false, 65.0},          // A alone fires straight ahead
-        {0.0, 0.0, false, true, 130.0},
-        {1.0, 0.0, false, false, 130.0},        // a full push walks
-        {0.0, 0.5, false, false, 130.0 / 3.0},  // a third of the way past the dead zone: aims
-        {0.0, 0.5, true, false, 65.0},          // ... raised to the fire band by A
-        {0.0, 1.0, true, false, 130.0},         // a full push is past the fire band already
+        {0.0, 0.0, false, true, 130.0},         {1.0, 0.0, false, false, 130.0}, // a full push walks
+        {0.0, 0.5, false, false, 130.0 / 3.0}, // a third of the way past the dead zone: aims
+        {0.0, 0.5, true, false, 65.0},         // ... raised to the fire band by A
+        {0.0, 1.0, true, false, 130.0},        // a full push is past the fire band already
     };
     for (const Case& c : cases) {
         const std::optional<Vec2D> pull = DeviceControls::padPull(c.x, c.y, c.fire, c.walk, Vec2D(0, 0));

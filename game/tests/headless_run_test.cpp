@@ -289,15 +289,15 @@ struct ScriptDir {
 // pauses and resumes, P pauses, the arrows and Enter pick "Resume", until the hero dies.
 TEST(DevicePlay, AKeyboardOnlyRunPicksUpKillsPausesAndDies) {
     const ScriptDir scripts("wendo-keyboard");
-    const std::string script = scripts.write("keys.txt",
-                                             "1.5 key down enter\n1.6 key up enter\n"
-                                             "5.0 key down shift\n8.0 key down left\n8.6 key up left\n"
-                                             "9.0 key down escape\n9.1 key up escape\n"
-                                             "10.0 key down escape\n10.1 key up escape\n"
-                                             "11.0 key down p\n11.1 key up p\n"
-                                             "11.5 key down down\n11.6 key up down\n"
-                                             "11.7 key down up\n11.8 key up up\n"
-                                             "12.0 key down enter\n12.1 key up enter\n");
+    const std::string script =
+        scripts.write("keys.txt", "1.5 key down enter\n1.6 key up enter\n"
+                                  "5.0 key down shift\n8.0 key down left\n8.6 key up left\n"
+                                  "9.0 key down escape\n9.1 key up escape\n"
+                                  "10.0 key down escape\n10.1 key up escape\n"
+                                  "11.0 key down p\n11.1 key up p\n"
+                                  "11.5 key down down\n11.6 key up down\n"
+                                  "11.7 key down up\n11.8 key up up\n"
+                                  "12.0 key down enter\n12.1 key up enter\n");
     const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 26 --script " + script);
     EXPECT_EQ(run.live, noLive);
     const std::vector<std::string> seen = kinds(run);
@@ -325,14 +325,14 @@ TEST(DevicePlay, AKeyboardOnlyRunPicksUpKillsPausesAndDies) {
 // resumes, the window losing the focus pauses and A on "Resume" resumes, until the hero dies.
 TEST(DevicePlay, AControllerOnlyRunPicksUpKillsPausesAndDies) {
     const ScriptDir scripts("wendo-pad");
-    const std::string script = scripts.write("pad.txt",
-                                             "0.5 pad connected\n"
-                                             "1.5 pad button a down\n1.6 pad button a up\n"
-                                             "5.0 pad axis lefty 1\n8.0 pad axis leftx -0.4\n8.6 pad axis leftx 0\n"
-                                             "9.0 pad button start down\n9.1 pad button start up\n"
-                                             "10.0 pad button b down\n10.1 pad button b up\n"
-                                             "11.0 focus lost\n11.5 focus gained\n"
-                                             "12.0 pad button a down\n12.1 pad button a up\n");
+    const std::string script =
+        scripts.write("pad.txt", "0.5 pad connected\n"
+                                 "1.5 pad button a down\n1.6 pad button a up\n"
+                                 "5.0 pad axis lefty 1\n8.0 pad axis leftx -0.4\n8.6 pad axis leftx 0\n"
+                                 "9.0 pad button start down\n9.1 pad button start up\n"
+                                 "10.0 pad button b down\n10.1 pad button b up\n"
+                                 "11.0 focus lost\n11.5 focus gained\n"
+                                 "12.0 pad button a down\n12.1 pad button a up\n");
     const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 26 --script " + script);
     EXPECT_EQ(run.live, noLive);
     const std::vector<std::string> seen = kinds(run);
@@ -358,11 +358,13 @@ TEST(DevicePlay, PauseAndResumeLeaveTheRunAsItWouldHaveBeen) {
     const std::string before = "1.5 key down enter\n1.6 key up enter\n5.0 key down shift\n";
     const std::string plain = scripts.write("plain.txt", before + "8.0 key down right\n8.5 key up right\n");
     const std::string paused = scripts.write(
-        "paused.txt", before + "7.0 key down escape\n7.1 key up escape\n9.0 key down escape\n9.1 key up escape\n"
-                               "10.0 key down right\n10.5 key up right\n");
+        "paused.txt", before +
+                          "7.0 key down escape\n7.1 key up escape\n9.0 key down escape\n9.1 key up escape\n"
+                          "10.0 key down right\n10.5 key up right\n");
     const std::string plainShot = (scripts.dir / "plain.png").string();
     const std::string pausedShot = (scripts.dir / "paused.png").string();
-    const EventRun a = runEvents("--seed 3 --size 320x180 --seconds 12 --shot 11:" + plainShot + " --script " + plain);
+    const EventRun a =
+        runEvents("--seed 3 --size 320x180 --seconds 12 --shot 11:" + plainShot + " --script " + plain);
     const EventRun b =
         runEvents("--seed 3 --size 320x180 --seconds 14 --shot 13:" + pausedShot + " --script " + paused);
     std::vector<std::string> expected = eventLines(a, 7.0, 2.0);
@@ -372,7 +374,8 @@ TEST(DevicePlay, PauseAndResumeLeaveTheRunAsItWouldHaveBeen) {
     std::erase_if(got, [](const std::string& line) { return std::stod(line) > 13.0; });
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(has(kinds(b), "pause reason=player"));
-    EXPECT_GT(std::count_if(a.events.begin(), a.events.end(), [](const Event& e) { return e.kind == "kill"; }), 0);
+    EXPECT_GT(
+        std::count_if(a.events.begin(), a.events.end(), [](const Event& e) { return e.kind == "kill"; }), 0);
     const std::optional<Image> left = readPng(plainShot);
     const std::optional<Image> right = readPng(pausedShot);
     ASSERT_TRUE(left && right);

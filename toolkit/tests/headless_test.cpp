@@ -89,17 +89,23 @@ TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
     plugged.kind = GamepadEvent::Kind::connected;
     plugged.device = 1;
     const std::vector<headless::ScriptedDeviceEvent> expected = {
-        {0.5, KeyEvent{KeyPhase::down, Key::shift, false}}, {1.0, stick}, {1.5, start}, {2.0, plugged},
+        {0.5, KeyEvent{KeyPhase::down, Key::shift, false}},
+        {1.0, stick},
+        {1.5, start},
+        {2.0, plugged},
         {3.0, FocusEvent::minimised}};
     EXPECT_EQ(devices, expected);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"1 key press space", "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s "
-                              "d p space enter escape shift, got \"press space\""},
-        {"1 key down f12", "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d "
-                           "p space enter escape shift, got \"down f12\""},
-        {"1 pad axis leftx 2", "line 1: expected \"TIME pad axis NAME VALUE [DEVICE]\" with NAME one of leftx "
-                               "lefty rightx righty lefttrigger righttrigger and VALUE from -1 to 1, got \"leftx 2\""},
+        {"1 key press space",
+         "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s "
+         "d p space enter escape shift, got \"press space\""},
+        {"1 key down f12",
+         "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d "
+         "p space enter escape shift, got \"down f12\""},
+        {"1 pad axis leftx 2",
+         "line 1: expected \"TIME pad axis NAME VALUE [DEVICE]\" with NAME one of leftx "
+         "lefty rightx righty lefttrigger righttrigger and VALUE from -1 to 1, got \"leftx 2\""},
         {"1 pad button z down", "line 1: expected \"TIME pad button NAME down|up [DEVICE]\", got \"z down\""},
         {"1 pad button a down -1", "line 1: device must be an integer >= 0, got \"-1\""},
         {"1 pad wiggle", "line 1: expected \"TIME pad axis NAME VALUE\", \"TIME pad button NAME down|up\" or "
@@ -120,18 +126,23 @@ TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
 TEST(Headless, DeliversDeviceEventsToTheListener) {
     struct Recorder final : DeviceInputListener {
         std::vector<std::string> seen;
-        void onKey(const KeyEvent& e) override { seen.push_back(std::string("key ") + std::string(keyName(e.key))); }
+        void onKey(const KeyEvent& e) override {
+            seen.push_back(std::string("key ") + std::string(keyName(e.key)));
+        }
         void onGamepad(const GamepadEvent& e) override {
             seen.push_back(std::string("pad ") + std::string(gamepadButtonName(e.button)));
         }
-        void onFocus(FocusEvent e) override { seen.push_back(std::string("focus ") + std::string(focusEventName(e))); }
+        void onFocus(FocusEvent e) override {
+            seen.push_back(std::string("focus ") + std::string(focusEventName(e)));
+        }
     } recorder;
     headless::HeadlessApp app;
     app.binding().setDeviceInputListener(&recorder);
     GamepadEvent a;
     a.kind = GamepadEvent::Kind::button;
     a.pressed = true;
-    app.addDeviceEvents({{0.05, FocusEvent::lost}, {0.0, KeyEvent{KeyPhase::down, Key::escape, false}}, {0.05, a}});
+    app.addDeviceEvents(
+        {{0.05, FocusEvent::lost}, {0.0, KeyEvent{KeyPhase::down, Key::escape, false}}, {0.05, a}});
     app.runFrames(1);
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"key escape"}));
     app.runFrames(3);
