@@ -382,4 +382,38 @@ TEST(DevicePlay, PauseAndResumeLeaveTheRunAsItWouldHaveBeen) {
     EXPECT_TRUE(left->pixels == right->pixels) << "the frame after the pause differs";
 }
 
+// The pause screen's buttons take clicks (a click beside them does nothing), "Quit to menu" leaves the
+// level; on the menu Esc asks before quitting, another key plays on, and Esc twice ends the run.
+TEST(DevicePlay, PauseButtonsTakeClicksAndTheMenuAsksBeforeQuitting) {
+    const ScriptDir scripts("wendo-clicks");
+    // At 1280 x 720 the pause art fills the view: Resume is centred at (640, 220), Quit to menu at
+    // (640, 316).
+    const std::string script = scripts.write("clicks.txt",
+                                             "1.5 down 640 600\n1.6 up\n"
+                                             "5.0 key down p\n5.1 key up p\n"
+                                             "5.5 down 100 100\n5.6 up\n" // beside the buttons
+                                             "6.0 down 640 220\n6.1 up\n" // Resume
+                                             "7.0 key down escape\n7.1 key up escape\n"
+                                             "7.5 down 640 316\n7.6 up\n" // Quit to menu
+                                             "12.0 key down escape\n12.1 key up escape\n"
+                                             "12.5 key down left\n12.6 key up left\n" // plays on
+                                             "13.0 key down escape\n13.1 key up escape\n"
+                                             "13.5 key down escape\n13.6 key up escape\n");
+    const EventRun run = runEvents("--seed 5 --seconds 30 --script " + script);
+    EXPECT_EQ(run.live, noLive);
+    std::vector<std::string> order;
+    for (const Event& event : run.events) {
+        if (event.kind != "kill" && event.kind != "piece" && event.kind != "head" &&
+            event.kind != "contact" && event.kind != "pickup" && event.kind != "level") {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%.3f ", event.seconds);
+            order.push_back(stamp + event.kind);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1.267 menu", "2.767 load", "4.033 start", "5.000 pause",
+                                               "6.000 resume", "7.000 pause", "7.500 resume", "7.500 over",
+                                               "8.767 disposed", "10.033 menu", "12.000 quit-prompt",
+                                               "13.000 quit-prompt", "13.500 quit"}));
+}
+
 } // namespace
