@@ -6,7 +6,7 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config \
                 nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
                 fonts-comic-neue fonts-dejavu-core libsdl2-dev
 # And what the tests, benchmarks and the package need besides (`make test`, `make package`).
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick \
                  desktop-file-utils appstream dpkg-dev file
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # Only `make fuzz` needs these.

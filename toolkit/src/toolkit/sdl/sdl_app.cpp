@@ -137,10 +137,19 @@ SdlApp::SdlApp(SdlConfig config)
                 0.9 * std::min(usable.w / _config.initialSize.width, usable.h / _config.initialSize.height);
         }
     }
-    const int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
-    n.window.reset(SDL_CreateWindow(_config.initialTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
+    SDL_Rect screen;
+    if (_config.fullscreen && SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+        // The whole screen from the start, also where no window manager applies the fullscreen state.
+        x = screen.x;
+        y = screen.y;
+        width = screen.w;
+        height = screen.h;
+    }
+    n.window.reset(SDL_CreateWindow(_config.initialTitle.c_str(), x, y, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
                                         (_config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (n.window == nullptr) {
