@@ -73,6 +73,7 @@ std::optional<Vec2D> DeviceControls::keyboardPull(bool left, bool right, bool up
 }
 
 std::optional<Vec2D> DeviceControls::padPull(double stickX, double stickY, bool fire, bool walk, Vec2D dpad) {
+    assert(std::isfinite(stickX) && std::isfinite(stickY) && "padPull: stick values must be numbers");
     const double tilt = std::hypot(stickX, stickY);
     Vec2D direction = dpad;
     double length = dpad.x != 0.0 || dpad.y != 0.0 ? aimPull : 0.0;
@@ -159,6 +160,7 @@ ControlAction DeviceControls::onKey(const toolkit::KeyEvent& event) {
 
 ControlAction DeviceControls::onGamepad(const toolkit::GamepadEvent& event) {
     using Kind = toolkit::GamepadEvent::Kind;
+    assert(std::isfinite(event.value) && "onGamepad: an axis value must be a number");
     if (event.kind == Kind::disconnected) {
         _pads.erase(event.device);
         return ControlAction::none;

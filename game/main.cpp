@@ -291,11 +291,15 @@ bool WendoPainter::_menuPress() {
     return true;
 }
 
+std::optional<PauseScreen::Item> WendoPainter::_pauseItemAt(const toolkit::PointerEvent& event) const {
+    const double ratio = toolkit::devicePixelRatio();
+    return _pauseScreen->itemAt(Vec2D(event.localPosition.dx * ratio, event.localPosition.dy * ratio),
+                                _viewSize);
+}
+
 void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
     if (_paused) {
-        const double ratio = toolkit::devicePixelRatio();
-        const Vec2D point(event.localPosition.dx * ratio, event.localPosition.dy * ratio);
-        if (const std::optional<PauseScreen::Item> item = _pauseScreen->itemAt(point, _viewSize)) {
+        if (const std::optional<PauseScreen::Item> item = _pauseItemAt(event)) {
             _activate(*item);
         }
         return;
@@ -314,9 +318,7 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
 
 void WendoPainter::onPointerMove(const toolkit::PointerEvent& event) {
     if (_paused) {
-        const double ratio = toolkit::devicePixelRatio();
-        const Vec2D point(event.localPosition.dx * ratio, event.localPosition.dy * ratio);
-        if (const std::optional<PauseScreen::Item> item = _pauseScreen->itemAt(point, _viewSize)) {
+        if (const std::optional<PauseScreen::Item> item = _pauseItemAt(event)) {
             _pauseScreen->select(*item);
         }
         return;

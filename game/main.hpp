@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,8 @@ private:
     void _onMenuAction(ControlAction action);
     void _onPauseAction(ControlAction action);
     void _activate(PauseScreen::Item item);
+    // The pause screen's button under a pointer event, if any.
+    std::optional<PauseScreen::Item> _pauseItemAt(const toolkit::PointerEvent& event) const;
     void _showQuitPrompt(bool shown);
     void _quit();
 

@@ -3,6 +3,7 @@
 #include "asset_diagnosis.hpp"
 #include "toolkit/binding.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -121,6 +122,7 @@ void PauseScreen::drawQuitPrompt(kestro::Renderer& renderer, toolkit::Size size,
 }
 
 std::optional<PauseScreen::Item> PauseScreen::itemAt(const Vec2D& point, toolkit::Size size) const {
+    assert(std::isfinite(point.x) && std::isfinite(point.y) && "itemAt: the point must be finite");
     if (!_pause) {
         return std::nullopt;
     }

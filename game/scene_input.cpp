@@ -6,6 +6,8 @@
 #include "toolkit/binding.hpp"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 
 namespace wendo {
 
@@ -57,6 +59,7 @@ Vec2D Scene::virtualJoystickSpot(toolkit::Size logicalSize) {
 }
 
 void Scene::steer(const std::optional<Vec2D>& pull) {
+    assert((!pull || (std::isfinite(pull->x) && std::isfinite(pull->y))) && "steer: a pull must be finite");
     if (!started || (_steeringByDevice && pull == _devicePull)) {
         return;
     }
@@ -68,7 +71,10 @@ void Scene::steer(const std::optional<Vec2D>& pull) {
         _devicePull.reset();
         return;
     }
-    const Vec2D spot = virtualJoystickSpot(toolkit::binding().metrics().logicalSize);
+    // Once pressed, the joystick stays where it was put, also when the window changes size.
+    const Vec2D spot = _steeringByDevice && joystickOrigin
+                           ? *joystickOrigin
+                           : virtualJoystickSpot(toolkit::binding().metrics().logicalSize);
     const Vec2D previous = _steeringByDevice && _devicePull ? spot + *_devicePull : spot;
     if (!_steeringByDevice) {
         _press(spot);
