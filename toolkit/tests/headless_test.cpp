@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include "result_text.hpp"
 #include "texture_registry.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/png_writer.hpp"
@@ -14,6 +15,8 @@
 namespace toolkit {
 namespace {
 
+using wendo::testing::errorText;
+
 namespace fs = std::filesystem;
 using headless::HeadlessApp;
 using headless::ScriptedPointer;
@@ -22,16 +25,14 @@ using headless::ScriptedPointer;
     "expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\" (X Y may be left out for up and cancel)"
 
 TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
-    std::vector<ScriptedPointer> events;
-    const std::string error = headless::parsePointerScript("# joystick pull\n"
-                                                           "0.5 down 100 200\n"
-                                                           "\n"
-                                                           "0.75 move 130.5 200 touch 2  # drag\n"
-                                                           "1 up 130 200 mouse\n"
-                                                           "1.5 down 10 20\n"
-                                                           "2 up\n",
-                                                           &events);
-    ASSERT_EQ(error, "");
+    const auto events = headless::parsePointerScript("# joystick pull\n"
+                                                     "0.5 down 100 200\n"
+                                                     "\n"
+                                                     "0.75 move 130.5 200 touch 2  # drag\n"
+                                                     "1 up 130 200 mouse\n"
+                                                     "1.5 down 10 20\n"
+                                                     "2 up\n");
+    ASSERT_EQ(errorText(events), "");
     const std::vector<ScriptedPointer> expected = {
         {0.5, PointerPhase::down, {100, 200}, PointerDeviceKind::mouse, 0},
         {0.75, PointerPhase::move, {130.5, 200}, PointerDeviceKind::touch, 2},
@@ -39,7 +40,7 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
         {1.5, PointerPhase::down, {10, 20}, PointerDeviceKind::mouse, 0},
         {2.0, PointerPhase::up, {10, 20}, PointerDeviceKind::mouse, 0}, // a bare up lifts the mouse in place
     };
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(*events, expected);
 
     struct Case {
         const char* text;
@@ -59,24 +60,19 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<ScriptedPointer> unchanged = expected;
-        EXPECT_EQ(headless::parsePointerScript(c.text, &unchanged), c.error);
-        EXPECT_EQ(unchanged, expected);
+        EXPECT_EQ(errorText(headless::parsePointerScript(c.text)), c.error);
     }
 }
 
 TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
-    std::vector<ScriptedPointer> pointers;
-    std::vector<headless::ScriptedDeviceEvent> devices;
-    const std::string error = headless::parsePointerScript("0.5 key down shift\n"
-                                                           "0.6 down 1 2\n"
-                                                           "1 pad axis lefty -0.5 2\n"
-                                                           "1.5 pad button start up\n"
-                                                           "2 pad connected 1\n"
-                                                           "3 focus minimised\n",
-                                                           &pointers, &devices);
-    ASSERT_EQ(error, "");
-    ASSERT_EQ(pointers.size(), 1u);
+    const auto script = headless::parseInputScript("0.5 key down shift\n"
+                                                   "0.6 down 1 2\n"
+                                                   "1 pad axis lefty -0.5 2\n"
+                                                   "1.5 pad button start up\n"
+                                                   "2 pad connected 1\n"
+                                                   "3 focus minimised\n");
+    ASSERT_EQ(errorText(script), "");
+    ASSERT_EQ(script->pointers.size(), 1u);
     GamepadEvent stick;
     stick.kind = GamepadEvent::Kind::axis;
     stick.device = 2;
@@ -94,7 +90,7 @@ TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
         {1.5, start},
         {2.0, plugged},
         {3.0, FocusEvent::minimised}};
-    EXPECT_EQ(devices, expected);
+    EXPECT_EQ(script->devices, expected);
 
     const std::pair<const char*, const char*> cases[] = {
         {"1 key press space",
@@ -115,10 +111,10 @@ TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
     };
     for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(headless::parsePointerScript(text, &pointers, &devices), why);
+        EXPECT_EQ(errorText(headless::parseInputScript(text)), why);
     }
-    // Without a list for them, device lines are not pointer lines.
-    EXPECT_EQ(headless::parsePointerScript("1 key down space", &pointers),
+    // Device lines are not pointer lines.
+    EXPECT_EQ(errorText(headless::parsePointerScript("1 key down space")),
               "line 1: phase must be down, move, up or cancel, got \"key\"");
 }
 
@@ -257,13 +253,14 @@ TEST(Headless, CapturesTheShownTextureAsPngWithStraightAlpha) {
     fs::remove(png);
 
     textures::registry().remove(id);
-    EXPECT_EQ(app.writeShownTexture(png), "the shown texture " + std::to_string(id) + " does not exist");
+    EXPECT_EQ(errorText(app.writeShownTexture(png)),
+              "the shown texture " + std::to_string(id) + " does not exist");
 }
 
 TEST(Headless, WritingWithNothingShownIsAnError) {
     HeadlessApp app;
     app.runFrames(1);
-    EXPECT_EQ(app.writeShownTexture("unused.png"), "no texture is shown");
+    EXPECT_EQ(errorText(app.writeShownTexture("unused.png")), "no texture is shown");
 }
 
 TEST(Headless, ReportsATimingForEveryFrame) {

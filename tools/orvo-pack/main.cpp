@@ -116,12 +116,12 @@ int main(int argc, char** argv) {
         std::cerr << display << ": cannot read " << source << "\n";
         return 1;
     }
-    orvo::source::CompileResult result = orvo::source::compileSource(text);
-    if (!result.file) {
-        std::cerr << display << ": " << result.error << "\n";
+    const orvo::source::CompileResult result = orvo::source::compileSource(text);
+    if (!result) {
+        std::cerr << display << ": " << result.error() << "\n";
         return 1;
     }
-    if (std::string error = writeAll(output, orvo::format::writeFile(*result.file)); !error.empty()) {
+    if (std::string error = writeAll(output, orvo::format::writeFile(*result)); !error.empty()) {
         std::cerr << "orvo-pack: " << error << "\n";
         return 1;
     }

@@ -85,7 +85,6 @@ std::string parseMessage(const std::string& what) {
 } // namespace
 
 CompileResult compileSource(std::string_view text) {
-    CompileResult result;
     Json root;
     // Copying and merging JSON values recurses, so absurd nesting is refused while parsing, which
     // itself does not recurse.
@@ -100,27 +99,23 @@ CompileResult compileSource(std::string_view text) {
     try {
         root = Json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
     } catch (const Json::exception& e) {
-        result.error = parseMessage(e.what());
-        return result;
+        return wendo::fail(parseMessage(e.what()));
     } catch (const SourceError& e) {
-        result.error = e.what();
-        return result;
+        return wendo::fail(e.what());
     }
     try {
         File file = compileDocument(root);
         // Everything the reader would refuse is caught above with a path; this guards the compiler.
         if (format::LoadError e = format::validate(file); e != format::LoadError::none) {
-            result.error = std::string("internal error: the compiled model breaks a format rule: ") +
-                           format::describe(e);
-            return result;
+            return wendo::fail(std::string("internal error: the compiled model breaks a format rule: ") +
+                               format::describe(e));
         }
-        result.file = std::move(file);
+        return file;
     } catch (const SourceError& e) {
-        result.error = e.what();
+        return wendo::fail(e.what());
     } catch (const std::exception& e) {
-        result.error = std::string("internal error: ") + e.what();
+        return wendo::fail(std::string("internal error: ") + e.what());
     }
-    return result;
 }
 
 } // namespace orvo::source

@@ -11,12 +11,12 @@
 #include "api/engine_state.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
+#include "wendo/options.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -31,62 +31,11 @@
 
 namespace {
 
-constexpr const char* usage =
-    "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
-    "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
-    "                      [--stats] [--stats-from SECONDS] [--live] [--live-per-level]\n"
-    "                      [--assets DIR]\n";
-
-constexpr const char* help =
+constexpr const char* helpIntro =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
-    "advances exactly one frame per frame.\n"
-    "\n"
-    "  --size WxH             logical window size (default 1280x720)\n"
-    "  --ratio R              device-pixel ratio (default 1)\n"
-    "  --fps F                virtual frames per second (default 60)\n"
-    "  --seed N               seed every random generator of the game (menu and level) with N, so that\n"
-    "                         the same seed and script replay the same run frame for frame (default:\n"
-    "                         from entropy)\n"
-    "  --script FILE          input events, one per line; '#' starts a comment. Pointer (logical\n"
-    "                         pixels): 'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'.\n"
-    "                         Keys: 'SECONDS key down|up NAME', NAME one of left right up down w a s d\n"
-    "                         p space enter escape shift. Controller: 'SECONDS pad axis NAME VALUE',\n"
-    "                         NAME one of leftx lefty rightx righty lefttrigger righttrigger, VALUE\n"
-    "                         -1..1 (triggers 0..1); 'SECONDS pad button NAME down|up', NAME one of a\n"
-    "                         b x y back start leftshoulder rightshoulder leftstick rightstick dpup\n"
-    "                         dpdown dpleft dpright; 'SECONDS pad connected|disconnected'; each pad\n"
-    "                         line may end with a controller number (default 0). Window:\n"
-    "                         'SECONDS focus lost|gained|minimised|restored'\n"
-    "  --seconds S            run S seconds of virtual time\n"
-    "  --frames N             run N frames\n"
-    "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable); a time before\n"
-    "                         the first drawn frame writes that first frame\n"
-    "  --events               print one line per game event on stdout as it happens:\n"
-    "                         'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
-    "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
-    "                         load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
-    "                         contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-    "                         end-reached, over, disposed, pause (reason: player or focus), resume,\n"
-    "                         quit-prompt, quit (the run then ends). Values with spaces or quotes are "
-    "quoted\n"
-    "                         with \\\" and \\\\ escaped; text is always quoted\n"
-    "  --stats                print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
-    "                         cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
-    "                         frame's start until its texture is complete (raster workers included),\n"
-    "                         cpu the CPU time of all the process's threads during the frame\n"
-    "  --stats-from SECONDS   count only frames from that virtual time on (implies --stats)\n"
-    "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
-    "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
-    "                         application has released what it holds\n"
-    "  --live-per-level       with --events, add 'live_total=N rss_kib=N' to every menu line: the engine's\n"
-    "                         live objects of all kinds together and the process's resident memory\n"
-    "                         (KiB) at the moment the menu is back, so that levels played and left can\n"
-    "                         be compared with the first menu\n"
-    "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
-    "                         to this executable (or in ../share/wendo)\n"
-    "  --help                 this text\n"
-    "  --version              print the version\n"
-    "\n"
+    "advances exactly one frame per frame.\n";
+
+constexpr const char* helpExit =
     "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
     "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
@@ -111,6 +60,8 @@ struct Options {
     bool live = false;
     bool livePerLevel = false;
     std::filesystem::path assets;
+    bool help = false;
+    bool version = false;
 };
 
 template <typename T>
@@ -151,108 +102,200 @@ int64_t shotFrame(const Options& options, const Shot& shot) {
     return std::llround(shot.seconds * options.fps);
 }
 
+// A number option's value, or why it is refused: "--fps takes a whole number from 1 to 1000, not 'x'".
+template <typename T>
+wendo::Result<T> numberIn(std::string_view option, std::string_view value, T low, T high, const char* what) {
+    const auto number = parseNumber<T>(value);
+    if (!number || *number < low || *number > high) {
+        return wendo::fail(std::string(option) + " takes " + what + ", not '" + std::string(value) + "'");
+    }
+    return *number;
+}
+
+// A flag's row: sets `field`.
+wendo::Option<Options> flag(const char* name, const char* help, bool Options::*field) {
+    return {name, nullptr, nullptr, help, [field](Options& o, std::string_view) -> wendo::Status {
+                o.*field = true;
+                return {};
+            }};
+}
+
+// Usage, help and parsing all come from this table.
+const wendo::OptionTable<Options>& optionTable() {
+    using wendo::fail;
+    using wendo::Status;
+    static const wendo::OptionTable<Options> table = {
+        {"--size", nullptr, "WxH", "logical window size (default 1280x720)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto size = parseSize(value);
+             if (!size) {
+                 return fail("--size takes WxH with whole numbers from 1 to 8192, not '" +
+                             std::string(value) + "'");
+             }
+             o.size = *size;
+             return {};
+         }},
+        {"--ratio", nullptr, "R", "device-pixel ratio (default 1)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto ratio = parseNumber<double>(value);
+             if (!ratio || *ratio <= 0 || *ratio > 8) {
+                 return fail("--ratio takes a number above 0 and at most 8, not '" + std::string(value) +
+                             "'");
+             }
+             o.ratio = *ratio;
+             return {};
+         }},
+        {"--fps", nullptr, "F", "virtual frames per second (default 60)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto fps = numberIn<int>("--fps", value, 1, 1000, "a whole number from 1 to 1000");
+             if (fps) {
+                 o.fps = *fps;
+             }
+             return fps ? Status() : fps.failure();
+         }},
+        {"--seed", nullptr, "N",
+         "seed every random generator of the game (menu and level) with N, so that the\n"
+         "same seed and script replay the same run frame for frame (default: from entropy)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto seed = parseNumber<uint64_t>(value);
+             if (!seed) {
+                 return fail("--seed takes a whole number, not '" + std::string(value) + "'");
+             }
+             o.seed = *seed;
+             return {};
+         }},
+        {"--script", nullptr, "FILE",
+         "input events, one per line; '#' starts a comment. Pointer (logical pixels):\n"
+         "'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'. Keys: 'SECONDS key\n"
+         "down|up NAME', NAME one of left right up down w a s d p space enter escape\n"
+         "shift. Controller: 'SECONDS pad axis NAME VALUE', NAME one of leftx lefty\n"
+         "rightx righty lefttrigger righttrigger, VALUE -1..1 (triggers 0..1);\n"
+         "'SECONDS pad button NAME down|up', NAME one of a b x y back start\n"
+         "leftshoulder rightshoulder leftstick rightstick dpup dpdown dpleft dpright;\n"
+         "'SECONDS pad connected|disconnected'; each pad line may end with a\n"
+         "controller number (default 0). Window: 'SECONDS focus\n"
+         "lost|gained|minimised|restored'",
+         [](Options& o, std::string_view value) -> Status {
+             o.script = value;
+             return {};
+         }},
+        {"--seconds", nullptr, "S", "run S seconds of virtual time",
+         [](Options& o, std::string_view value) -> Status {
+             const auto seconds = numberIn<double>("--seconds", value, 0, 86400, "a number from 0 to 86400");
+             if (seconds) {
+                 o.seconds = *seconds;
+             }
+             return seconds ? Status() : seconds.failure();
+         }},
+        {"--frames", nullptr, "N", "run N frames",
+         [](Options& o, std::string_view value) -> Status {
+             const auto frames =
+                 numberIn<int64_t>("--frames", value, 0, 10'000'000, "a whole number from 0 to 10000000");
+             if (frames) {
+                 o.frames = *frames;
+             }
+             return frames ? Status() : frames.failure();
+         }},
+        {"--shot", nullptr, "SECONDS:FILE",
+         "write the frame at that virtual time as a PNG (repeatable); a time before\n"
+         "the first drawn frame writes that first frame",
+         [](Options& o, std::string_view value) -> Status {
+             const size_t colon = value.find(':');
+             const auto seconds =
+                 colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
+             if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
+                 return fail("--shot takes SECONDS:FILE.png, not '" + std::string(value) + "'");
+             }
+             o.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
+             return {};
+         }},
+        flag("--events",
+             "print one line per game event on stdout as it happens:\n"
+             "'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
+             "menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
+             "load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
+             "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
+             "end-reached, over, disposed, pause (reason: player or focus), resume,\n"
+             "quit-prompt, quit (the run then ends). Values with spaces or quotes are quoted\n"
+             "with \\\" and \\\\ escaped; text is always quoted",
+             &Options::events),
+        flag("--stats",
+             "print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
+             "cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
+             "frame's start until its texture is complete (raster workers included),\n"
+             "cpu the CPU time of all the process's threads during the frame",
+             &Options::stats),
+        {"--stats-from", nullptr, "SECONDS", "count only frames from that virtual time on (implies --stats)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto from = parseNumber<double>(value);
+             if (!from || *from < 0) {
+                 return fail("--stats-from takes a number of seconds from 0 on, not '" + std::string(value) +
+                             "'");
+             }
+             o.stats = true;
+             o.statsFrom = *from;
+             return {};
+         }},
+        flag("--live",
+             "print 'live files=N artboards=N machines=N animations=N components=N\n"
+             "inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
+             "application has released what it holds",
+             &Options::live),
+        flag("--live-per-level",
+             "with --events, add 'live_total=N rss_kib=N' to every menu line: the engine's\n"
+             "live objects of all kinds together and the process's resident memory\n"
+             "(KiB) at the moment the menu is back, so that levels played and left can\n"
+             "be compared with the first menu",
+             &Options::livePerLevel),
+        {"--assets", nullptr, "DIR",
+         "read the game's files from DIR/assets/ instead of the assets/ folder next\n"
+         "to this executable (or in ../share/wendo)",
+         [](Options& o, std::string_view value) -> Status {
+             if (!std::filesystem::is_directory(std::filesystem::path(value) / "assets")) {
+                 return fail("--assets takes a folder holding an assets/ folder; '" + std::string(value) +
+                             "' has none");
+             }
+             o.assets = value;
+             return {};
+         }},
+        {"--help", "-h", nullptr, "this text",
+         [](Options& o, std::string_view) -> Status {
+             o.help = true;
+             return {};
+         }},
+        flag("--version", "print the version", &Options::version),
+    };
+    return table;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: wendo-headless [OPTIONS] (--seconds S | --frames N)\n";
+}
+
+void printHelp(std::ostream& out) {
+    out << helpIntro << "\n";
+    printUsage(out);
+    out << "\n";
+    wendo::printOptions(out, optionTable(), 25);
+    out << "\n" << helpExit;
+}
+
 // Parses argv into `options`; on error prints the reason and returns false.
-bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
+bool parseArguments(int argc, char** argv, Options& options) {
     auto fail = [](const std::string& why) {
-        std::cerr << "wendo-headless: " << why << "\n" << usage;
+        std::cerr << "wendo-headless: " << why << "\n";
+        printUsage(std::cerr);
         return false;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            showHelp = true;
-            return true;
-        }
-        if (arg == "--version") {
-            // Nothing has been set up yet: print and leave, as --help does.
-            std::cout << "wendo-headless " WENDO_VERSION "\n";
-            std::exit(0);
-        }
-        if (arg == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (arg == "--live") {
-            options.live = true;
-            continue;
-        }
-        if (arg == "--events") {
-            options.events = true;
-            continue;
-        }
-        if (arg == "--live-per-level") {
-            options.livePerLevel = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return fail(std::string(arg) + " needs a value or is unknown");
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--size") {
-            const auto size = parseSize(value);
-            if (!size) {
-                return fail("--size takes WxH with whole numbers from 1 to 8192, not '" + std::string(value) +
-                            "'");
-            }
-            options.size = *size;
-        } else if (arg == "--ratio") {
-            const auto ratio = parseNumber<double>(value);
-            if (!ratio || *ratio <= 0 || *ratio > 8) {
-                return fail("--ratio takes a number above 0 and at most 8, not '" + std::string(value) + "'");
-            }
-            options.ratio = *ratio;
-        } else if (arg == "--fps") {
-            const auto fps = parseNumber<int>(value);
-            if (!fps || *fps < 1 || *fps > 1000) {
-                return fail("--fps takes a whole number from 1 to 1000, not '" + std::string(value) + "'");
-            }
-            options.fps = *fps;
-        } else if (arg == "--seed") {
-            const auto seed = parseNumber<uint64_t>(value);
-            if (!seed) {
-                return fail("--seed takes a whole number, not '" + std::string(value) + "'");
-            }
-            options.seed = *seed;
-        } else if (arg == "--stats-from") {
-            const auto from = parseNumber<double>(value);
-            if (!from || *from < 0) {
-                return fail("--stats-from takes a number of seconds from 0 on, not '" + std::string(value) +
-                            "'");
-            }
-            options.stats = true;
-            options.statsFrom = *from;
-        } else if (arg == "--script") {
-            options.script = value;
-        } else if (arg == "--assets") {
-            if (!std::filesystem::is_directory(std::filesystem::path(value) / "assets")) {
-                return fail("--assets takes a folder holding an assets/ folder; '" + std::string(value) +
-                            "' has none");
-            }
-            options.assets = value;
-        } else if (arg == "--seconds") {
-            const auto seconds = parseNumber<double>(value);
-            if (!seconds || *seconds < 0 || *seconds > 86400) {
-                return fail("--seconds takes a number from 0 to 86400, not '" + std::string(value) + "'");
-            }
-            options.seconds = *seconds;
-        } else if (arg == "--frames") {
-            const auto frames = parseNumber<int64_t>(value);
-            if (!frames || *frames < 0 || *frames > 10'000'000) {
-                return fail("--frames takes a whole number from 0 to 10000000, not '" + std::string(value) +
-                            "'");
-            }
-            options.frames = *frames;
-        } else if (arg == "--shot") {
-            const size_t colon = value.find(':');
-            const auto seconds =
-                colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
-            if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
-                return fail("--shot takes SECONDS:FILE.png, not '" + std::string(value) + "'");
-            }
-            options.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
-        } else {
-            return fail("unknown option " + std::string(arg));
-        }
+    const wendo::Status parsed = wendo::parseOptions<Options>(
+        argc, argv, optionTable(), options, [](Options&, std::string_view operand) {
+            return wendo::fail("unexpected argument " + std::string(operand));
+        });
+    if (!parsed) {
+        return fail(parsed.error());
+    }
+    if (options.help || options.version) {
+        return true;
     }
     if (options.livePerLevel && !options.events) {
         return fail("--live-per-level adds to the --events lines; give --events too");
@@ -268,8 +311,7 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     return true;
 }
 
-std::optional<std::vector<toolkit::headless::ScriptedPointer>>
-loadScript(const std::string& path, std::vector<toolkit::headless::ScriptedDeviceEvent>* devices) {
+std::optional<toolkit::headless::InputScript> loadScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << "wendo-headless: cannot read script " << path << "\n";
@@ -277,13 +319,12 @@ loadScript(const std::string& path, std::vector<toolkit::headless::ScriptedDevic
     }
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events, devices);
-        !error.empty()) {
-        std::cerr << "wendo-headless: " << path << ": " << error << "\n";
+    auto events = toolkit::headless::parseInputScript(text.str());
+    if (!events) {
+        std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
         return std::nullopt;
     }
-    return events;
+    return std::move(events).value();
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
@@ -474,8 +515,8 @@ public:
                 ++it;
                 continue;
             }
-            if (std::string error = app.writeShownTexture(it->path); !error.empty()) {
-                _errors.push_back("frame " + std::to_string(frame) + ": " + error);
+            if (const wendo::Status written = app.writeShownTexture(it->path); !written) {
+                _errors.push_back("frame " + std::to_string(frame) + ": " + written.error());
             }
             it = _pending.erase(it);
         }
@@ -500,10 +541,9 @@ private:
 };
 
 int run(const Options& options) {
-    std::vector<toolkit::headless::ScriptedPointer> script;
-    std::vector<toolkit::headless::ScriptedDeviceEvent> deviceScript;
+    toolkit::headless::InputScript script;
     if (!options.script.empty()) {
-        auto events = loadScript(options.script, &deviceScript);
+        auto events = loadScript(options.script);
         if (!events) {
             return 2;
         }
@@ -525,8 +565,8 @@ int run(const Options& options) {
         wendo::setMenuFailureHandler([&menuFailed](const std::string&) { menuFailed = true; });
         wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
-        app.addPointers(script);
-        app.addDeviceEvents(deviceScript);
+        app.addPointers(script.pointers);
+        app.addDeviceEvents(script.devices);
         ShotWriter shots(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
@@ -570,12 +610,15 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
     Options options;
-    bool showHelp = false;
-    if (!parseArguments(argc, argv, options, showHelp)) {
+    if (!parseArguments(argc, argv, options)) {
         return 2;
     }
-    if (showHelp) {
-        std::cout << help;
+    if (options.help) {
+        printHelp(std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wendo-headless " WENDO_VERSION "\n";
         return 0;
     }
     return run(options);

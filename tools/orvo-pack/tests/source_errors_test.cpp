@@ -3,6 +3,7 @@
 #include "orvo_source.hpp"
 
 #include "param_name.hpp"
+#include "result_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,7 @@ std::string nestedPath(int depth) {
 class SourceErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SourceErrorTest, NamesThePath) {
-    CompileResult result = compileSource(GetParam().source);
-    EXPECT_FALSE(result.file.has_value());
-    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_EQ(wendo::testing::errorText(compileSource(GetParam().source)), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,8 +5,9 @@
 #include "format/orvo_writer.hpp"
 #include "model_compare.hpp"
 #include "orvo_source.hpp"
-#include "test_bytes.hpp"
 #include "param_name.hpp"
+#include "result_text.hpp"
+#include "test_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ using namespace orvo::model;
 
 model::File compile(const std::string& text) {
     CompileResult result = compileSource(text);
-    EXPECT_EQ(result.error, "");
-    return result.file ? *result.file : model::File{};
+    EXPECT_EQ(wendo::testing::errorText(result), "");
+    return result ? std::move(result).value() : model::File{};
 }
 
 std::string fixtureSource(const std::string& name) {

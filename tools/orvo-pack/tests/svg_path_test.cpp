@@ -3,6 +3,7 @@
 #include "svg_path.hpp"
 
 #include "param_name.hpp"
+#include "result_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,9 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 class SvgPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SvgPathTest, Parses) {
-    PathData path;
-    ASSERT_EQ(parseSvgPath(GetParam().data, &path), "");
-    EXPECT_EQ(show(path), GetParam().expected);
+    const auto path = parseSvgPath(GetParam().data);
+    ASSERT_EQ(wendo::testing::errorText(path), "");
+    EXPECT_EQ(show(*path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,8 +137,7 @@ TEST(SvgPath, Errors) {
         {"M0 0z,M1 1", "a comma may only stand between two arguments at offset 5"},
     };
     for (const ErrorCase& c : cases) {
-        PathData path;
-        EXPECT_EQ(parseSvgPath(c.data, &path), c.message) << c.data;
+        EXPECT_EQ(wendo::testing::errorText(parseSvgPath(c.data)), c.message) << c.data;
     }
 }
 

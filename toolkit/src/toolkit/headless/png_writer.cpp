@@ -10,11 +10,11 @@
 
 namespace toolkit::headless {
 
-std::string writePng(const textures::Texture& texture, const std::filesystem::path& path) {
+wendo::Status writePng(const textures::Texture& texture, const std::filesystem::path& path) {
     const int32_t w = texture.width;
     const int32_t h = texture.height;
     if (w <= 0 || h <= 0) {
-        return "texture has no pixels";
+        return wendo::fail("texture has no pixels");
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     uint8_t* out = rgba.data();
@@ -46,12 +46,12 @@ std::string writePng(const textures::Texture& texture, const std::filesystem::pa
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    std::string error;
+    wendo::Status written;
     if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) == 0) {
-        error = "cannot write " + path.string() + ": " + image.message;
+        written = wendo::fail("cannot write " + path.string() + ": " + image.message);
     }
     png_image_free(&image);
-    return error;
+    return written;
 }
 
 } // namespace toolkit::headless

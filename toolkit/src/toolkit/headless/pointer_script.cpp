@@ -97,8 +97,7 @@ std::string parseDeviceLine(const std::vector<std::string_view>& f, ScriptedDevi
         const std::optional<double> value = number(f[4]);
         if (!axis || !value || *value < -1.0 || *value > 1.0) {
             return "expected \"TIME pad axis NAME VALUE [DEVICE]\" with NAME one of leftx lefty rightx "
-                   "righty "
-                   "lefttrigger righttrigger and VALUE from -1 to 1, got \"" +
+                   "righty lefttrigger righttrigger and VALUE from -1 to 1, got \"" +
                    word(3) + " " + word(4) + "\"";
         }
         pad.kind = GamepadEvent::Kind::axis;
@@ -133,13 +132,10 @@ std::string parseDeviceLine(const std::vector<std::string_view>& f, ScriptedDevi
     return {};
 }
 
-} // namespace
-
-std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* parsed,
-                               std::vector<ScriptedDeviceEvent>* devices) {
-    assert(parsed != nullptr);
-    std::vector<ScriptedPointer> events;
-    std::vector<ScriptedDeviceEvent> deviceEvents;
+// Both parsers: device lines are taken only when `devicesAllowed`.
+wendo::Result<InputScript> parseScript(std::string_view text, bool devicesAllowed) {
+    InputScript script;
+    std::vector<ScriptedPointer>& events = script.pointers;
     Offset lastMousePosition;
     size_t lineNumber = 0;
     size_t start = 0;
@@ -156,9 +152,9 @@ std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointe
             continue;
         }
         auto refuse = [&](const std::string& why) {
-            return "line " + std::to_string(lineNumber) + ": " + why;
+            return wendo::fail("line " + std::to_string(lineNumber) + ": " + why);
         };
-        if (devices != nullptr && isDeviceLine(f)) {
+        if (devicesAllowed && isDeviceLine(f)) {
             ScriptedDeviceEvent d;
             const std::optional<double> time = number(f[0]);
             if (!time || *time < 0.0) {
@@ -168,7 +164,7 @@ std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointe
             if (std::string why = parseDeviceLine(f, d); !why.empty()) {
                 return refuse(why);
             }
-            deviceEvents.push_back(d);
+            script.devices.push_back(d);
             continue;
         }
         const bool releaseOnly = f.size() == 2 && (f[1] == "up" || f[1] == "cancel");
@@ -221,11 +217,21 @@ std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointe
         }
         events.push_back(e);
     }
-    *parsed = std::move(events);
-    if (devices != nullptr) {
-        *devices = std::move(deviceEvents);
+    return script;
+}
+
+} // namespace
+
+wendo::Result<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text) {
+    wendo::Result<InputScript> script = parseScript(text, false);
+    if (!script) {
+        return script.failure();
     }
-    return {};
+    return std::move(script).value().pointers;
+}
+
+wendo::Result<InputScript> parseInputScript(std::string_view text) {
+    return parseScript(text, true);
 }
 
 } // namespace toolkit::headless

@@ -2,6 +2,7 @@
 
 #include "toolkit/device_input.hpp"
 #include "toolkit/pointer_event.hpp"
+#include "wendo/result.hpp"
 
 #include <optional>
 #include <string>
@@ -28,13 +29,19 @@ struct ScriptedDeviceEvent {
     friend bool operator==(const ScriptedDeviceEvent& a, const ScriptedDeviceEvent& b) = default;
 };
 
+// A script's pointer events and its device events, each in the script's order.
+struct InputScript {
+    std::vector<ScriptedPointer> pointers;
+    std::vector<ScriptedDeviceEvent> devices;
+};
+
 // Parses a pointer script: one event per line, "TIME PHASE X Y [mouse|touch [DEVICE]]", where TIME is
 // seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. "TIME up" and
 // "TIME cancel" without a position act on the mouse where the script last put it. Blank lines and text
-// after '#' are ignored. Returns "line N: reason" for the first bad line, leaving `events` unchanged, or
-// an empty string with `events` filled.
-//
-// With `devices`, the script may also hold device lines, which go there:
+// after '#' are ignored. Fails with "line N: reason" for the first bad line.
+wendo::Result<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text);
+
+// Parses a script of pointer lines (as parsePointerScript) and device lines:
 //   "TIME key down|up NAME"                  NAME: left right up down w a s d p space enter escape shift
 //   "TIME pad axis NAME VALUE [DEVICE]"      NAME: leftx lefty rightx righty lefttrigger righttrigger;
 //                                            VALUE -1..1 (triggers 0..1)
@@ -42,7 +49,7 @@ struct ScriptedDeviceEvent {
 //                                            leftstick rightstick dpup dpdown dpleft dpright
 //   "TIME pad connected|disconnected [DEVICE]"
 //   "TIME focus lost|gained|minimised|restored"
-[[nodiscard]] std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* events,
-                                             std::vector<ScriptedDeviceEvent>* devices = nullptr);
+// Fails with "line N: reason" for the first bad line.
+wendo::Result<InputScript> parseInputScript(std::string_view text);
 
 } // namespace toolkit::headless
