@@ -6,6 +6,7 @@
 #include "wendo_version.hpp"
 
 #include "toolkit/sdl/sdl_app.hpp"
+#include "wendo/options.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -18,16 +19,9 @@
 
 namespace {
 
-constexpr const char* help =
-    "usage: wendo [--fullscreen] [--window WxH] [--version] [--help]\n"
-    "Starts Wendo in a window. Without a display, use wendo-headless.\n"
-    "\n"
-    "  --fullscreen     start in full screen\n"
-    "  --window WxH     the window's size in logical pixels (default 1280x720, shrunk to fit the\n"
-    "                   screen)\n"
-    "  --version        print the version\n"
-    "  --help           this text\n"
-    "\n"
+constexpr const char* helpIntro = "Starts Wendo in a window. Without a display, use wendo-headless.\n";
+
+constexpr const char* helpKeys =
     "Playing: press anywhere and pull; a short pull aims, past 40 pixels the hero fires, past 90 he\n"
     "walks down the road and fires, and the sideways part steers.\n"
     "  Arrows or WASD        aim in that direction\n"
@@ -40,6 +34,12 @@ constexpr const char* help =
     "  Esc, Back             on the title screen: asks whether to quit (Esc, Enter or A again quits)\n"
     "  F11, Alt+Enter        full screen on and off\n"
     "The game pauses by itself when its window loses the focus or is minimised.\n";
+
+struct Options {
+    toolkit::sdl::SdlConfig window;
+    bool help = false;
+    bool version = false;
+};
 
 constexpr const char* noDisplay = "wendo: no display found; run wendo-headless for a run without a window";
 
@@ -60,6 +60,42 @@ std::optional<toolkit::Size> parseWindowSize(std::string_view text) {
     return toolkit::Size{double(w), double(h)};
 }
 
+const wendo::OptionTable<Options>& optionTable() {
+    static const wendo::OptionTable<Options> table = {
+        {"--fullscreen", nullptr, nullptr, "start in full screen",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.window.fullscreen = true;
+             return {};
+         }},
+        {"--window", nullptr, "WxH",
+         "the window's size in logical pixels (default 1280x720, shrunk to fit\nthe screen)",
+         [](Options& o, std::string_view value) -> wendo::Status {
+             const std::optional<toolkit::Size> size = parseWindowSize(value);
+             if (!size) {
+                 return wendo::fail("--window takes WxH with whole numbers from 1 to 16384, not '" +
+                                    std::string(value) + "'");
+             }
+             o.window.initialSize = *size;
+             return {};
+         }},
+        {"--version", nullptr, nullptr, "print the version",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.version = true;
+             return {};
+         }},
+        {"--help", "-h", nullptr, "this text",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.help = true;
+             return {};
+         }},
+    };
+    return table;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: wendo [OPTIONS]\n";
+}
+
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -70,44 +106,34 @@ bool hasDisplay() {
 
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
-    toolkit::sdl::SdlConfig config;
-    config.requireVisibleDriver = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << help;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "wendo " WENDO_VERSION "\n";
-            return 0;
-        }
-        if (arg == "--fullscreen") {
-            config.fullscreen = true;
-            continue;
-        }
-        if (arg == "--window") {
-            const std::optional<toolkit::Size> size =
-                i + 1 < argc ? parseWindowSize(argv[i + 1]) : std::nullopt;
-            if (!size) {
-                std::cerr << "wendo: --window takes WxH with whole numbers from 1 to 16384"
-                          << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : std::string())
-                          << "\n";
-                return 2;
-            }
-            config.initialSize = *size;
-            ++i;
-            continue;
-        }
-        std::cerr << "wendo: unknown argument " << arg << " (try --help)\n";
+    Options options;
+    options.window.requireVisibleDriver = true;
+    const wendo::Status parsed = wendo::parseOptions<Options>(
+        argc, argv, optionTable(), options, [](Options&, std::string_view operand) {
+            return wendo::fail("unexpected argument " + std::string(operand));
+        });
+    if (!parsed) {
+        std::cerr << "wendo: " << parsed.error() << " (try --help)\n";
+        printUsage(std::cerr);
         return 2;
+    }
+    if (options.help) {
+        printUsage(std::cout);
+        std::cout << helpIntro << "\n";
+        wendo::printOptions(std::cout, optionTable(), 18);
+        std::cout << "\n" << helpKeys;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wendo " WENDO_VERSION "\n";
+        return 0;
     }
     if (!hasDisplay()) {
         std::cerr << noDisplay << " (DISPLAY and WAYLAND_DISPLAY are unset)\n";
         return 1;
     }
     try {
-        toolkit::sdl::SdlApp app(config);
+        toolkit::sdl::SdlApp app(options.window);
         wendo::wireEngine(app.binding());
         // The icon is art of our own, rendered at build time next to the assets; a game without it
         // still runs.
