@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
         wendo::wireEngine(app.binding());
         // The icon is art of our own, rendered at build time next to the assets; a game without it
         // still runs.
-        if (std::string problem = app.setWindowIcon(app.binding().assets().base() / "assets" / "icon.png");
-            !problem.empty()) {
-            std::cerr << "wendo: no window icon: " << problem << "\n";
+        if (const wendo::Status icon =
+                app.setWindowIcon(app.binding().assets().base() / "assets" / "icon.png");
+            !icon) {
+            std::cerr << "wendo: no window icon: " << icon.error() << "\n";
         }
         std::string menuFailure;
         wendo::setMenuFailureHandler([&](const std::string& message) {

@@ -2,8 +2,8 @@
 # The game in a real window on a virtual X server, played with xdotool as a player would: Enter starts
 # a level, Esc pauses (the pause screen's panel shows), a click on "Resume" resumes, the window losing
 # the focus pauses again, Down and Enter pick "Quit to menu", and on the menu Esc twice quits with
-# status 0. Then --fullscreen fills the screen, and the refusals: a video driver that shows nothing,
-# a bad --window, --version. Run by run_under_xvfb.sh (DISPLAY is set). Usage: window_play.sh WENDO
+# status 0, having set its window icon. Then --fullscreen fills the screen, and the refusals: a video
+# driver that shows nothing, a bad --window, --version. Run by run_under_xvfb.sh (DISPLAY is set). Usage: window_play.sh WENDO
 # [SLOWNESS], SLOWNESS multiplying every wait (a sanitizer build loads its level more slowly).
 set -u
 wendo=$1
@@ -87,6 +87,7 @@ xdotool key Escape
 nap 0.5
 xdotool key Escape
 wait_exit || fail "Esc twice on the menu does not quit (status $?): $(cat "$work/wendo.log")"
+! grep -q "no window icon" "$work/wendo.log" || fail "$(cat "$work/wendo.log")"
 
 start --fullscreen
 screen=$(xdotool getdisplaygeometry)

@@ -388,22 +388,22 @@ void SdlApp::closeController(int64_t instance) {
     _binding.handleGamepad(event);
 }
 
-std::string SdlApp::setWindowIcon(const std::filesystem::path& png) {
+wendo::Status SdlApp::setWindowIcon(const std::filesystem::path& png) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
-        return png.string() + ": " + image.message;
+        return wendo::fail(png.string() + ": " + image.message);
     }
     image.format = PNG_FORMAT_BGRA; // ARGB8888 in memory on a little-endian machine
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return png.string() + ": " + image.message;
+        return wendo::fail(png.string() + ": " + image.message);
     }
     SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(
         pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), 32,
         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_BGRA32));
     if (surface == nullptr) {
-        return png.string() + ": " + SDL_GetError();
+        return wendo::fail(png.string() + ": " + SDL_GetError());
     }
     // SDL copies the pixels; the surface may go at once.
     SDL_SetWindowIcon(_native->window.get(), surface.get());

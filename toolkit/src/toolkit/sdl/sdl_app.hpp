@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/binding.hpp"
+#include "wendo/result.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -62,8 +63,8 @@ public:
     int run(WidgetPtr root);
     // Thread-safe; run() returns after the current iteration.
     void requestQuit();
-    // Sets the window's icon from a PNG file; returns why it could not, or an empty string.
-    [[nodiscard]] std::string setWindowIcon(const std::filesystem::path& png);
+    // Sets the window's icon from a PNG file; fails with why it could not.
+    wendo::Status setWindowIcon(const std::filesystem::path& png);
     // Shows a modal error box over the window (or alone when the platform cannot parent it) and
     // returns when the user closes it. Returns false when no box could be shown.
     bool showError(const std::string& title, const std::string& message) const;
