@@ -3,8 +3,9 @@
 # a level, Esc pauses (the pause screen's panel shows), a click on "Resume" resumes, the window losing
 # the focus pauses again, Down and Enter pick "Quit to menu", and on the menu Esc twice quits with
 # status 0, having set its window icon. Then --fullscreen fills the screen, and the refusals: a video
-# driver that shows nothing, a bad --window, --version. Run by run_under_xvfb.sh (DISPLAY is set). Usage: window_play.sh WENDO
-# [SLOWNESS], SLOWNESS multiplying every wait (a sanitizer build loads its level more slowly).
+# driver that shows nothing, a bad --window, --version. Run by run_under_xvfb.sh (DISPLAY is set).
+# Usage: window_play.sh WENDO [SLOWNESS], SLOWNESS multiplying every wait (a sanitizer build loads its
+# level more slowly).
 set -u
 wendo=$1
 slowness=${2:-1}
