@@ -1,5 +1,6 @@
 #include "toolkit/asset_bundle.hpp"
 #include "toolkit/task_queue.hpp"
+#include "result_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace toolkit {
 namespace {
+
+using wendo::testing::errorText;
 
 namespace fs = std::filesystem;
 
@@ -43,7 +46,7 @@ protected:
         tasks.runPending();
         EXPECT_TRUE(result.has_value());
         EXPECT_EQ(thread, std::this_thread::get_id()) << "delivered on the UI thread";
-        return result.value_or(AssetResult{{}, "no result"});
+        return result.value_or(AssetResult(wendo::fail("no result")));
     }
     fs::path root;
 };
@@ -52,22 +55,22 @@ TEST_F(AssetBundleTest, DeliversBytesByName) {
     TaskQueue tasks;
     AssetBundle bundle(tasks, root);
     const AssetResult a = load(bundle, tasks, "assets/intro.orvo");
-    ASSERT_TRUE(a.ok()) << *a.error;
-    EXPECT_EQ(a.bytes, (std::vector<uint8_t>{'O', 'R', 'V', 'O', 1, 2}));
+    ASSERT_TRUE(a.ok()) << a.error();
+    EXPECT_EQ(*a, (std::vector<uint8_t>{'O', 'R', 'V', 'O', 1, 2}));
     const AssetResult empty = load(bundle, tasks, "assets/sub/empty.bin");
     ASSERT_TRUE(empty.ok());
-    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_TRUE(empty->empty());
 }
 
 TEST_F(AssetBundleTest, MissingOrUnreadableAssetsCompleteWithAnError) {
     TaskQueue tasks;
     AssetBundle bundle(tasks, root);
-    EXPECT_EQ(load(bundle, tasks, "assets/missing.orvo").error, "asset not found: assets/missing.orvo");
-    EXPECT_EQ(load(bundle, tasks, "assets/sub").error, "asset is not a file: assets/sub");
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/missing.orvo")), "asset not found: assets/missing.orvo");
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/sub")), "asset is not a file: assets/sub");
     write("assets/locked.orvo", "x");
     fs::permissions(root / "assets" / "locked.orvo", fs::perms::none);
     if (::geteuid() != 0) { // root reads anything
-        EXPECT_EQ(load(bundle, tasks, "assets/locked.orvo").error,
+        EXPECT_EQ(errorText(load(bundle, tasks, "assets/locked.orvo")),
                   "cannot open asset assets/locked.orvo: Permission denied");
     }
 }
@@ -94,7 +97,7 @@ TEST_F(AssetBundleTest, RefusesNamesOutsideTheAssetsFolder) {
     AssetBundle bundle(tasks, root);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(load(bundle, tasks, c.name).error, c.error);
+        EXPECT_EQ(errorText(load(bundle, tasks, c.name)), c.error);
     }
 }
 

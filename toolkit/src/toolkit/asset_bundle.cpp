@@ -16,40 +16,35 @@ namespace toolkit {
 
 namespace {
 
-AssetResult failure(std::string why) {
-    return AssetResult{{}, std::move(why)};
-}
-
 AssetResult readAsset(const std::filesystem::path& base, const std::string& name) {
     std::string why;
     const std::optional<std::filesystem::path> path = AssetBundle::resolve(base, name, &why);
     if (!path) {
-        return failure(why);
+        return wendo::fail(why);
     }
     std::error_code ec;
     const auto status = std::filesystem::status(*path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return failure("asset not found: " + name);
+        return wendo::fail("asset not found: " + name);
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return failure("asset is not a file: " + name);
+        return wendo::fail("asset is not a file: " + name);
     }
     std::ifstream in(*path, std::ios::binary);
     if (!in) {
-        return failure("cannot open asset " + name + ": " + std::strerror(errno));
+        return wendo::fail("cannot open asset " + name + ": " + std::strerror(errno));
     }
-    AssetResult result;
     in.seekg(0, std::ios::end);
     const std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
     if (length < 0 || !in) {
-        return failure("cannot read asset " + name);
+        return wendo::fail("cannot read asset " + name);
     }
-    result.bytes.resize(static_cast<size_t>(length));
-    if (length > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), length)) {
-        return failure("cannot read asset " + name);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+        return wendo::fail("cannot read asset " + name);
     }
-    return result;
+    return bytes;
 }
 
 } // namespace
@@ -73,7 +68,7 @@ void AssetBundle::load(const std::string& name, Completion done) {
     assert(done && "asset load without a completion");
     std::string why;
     if (!resolve(_base, name, &why)) {
-        _tasks.post([done = std::move(done), why = std::move(why)] { done(failure(why)); });
+        _tasks.post([done = std::move(done), why = std::move(why)] { done(wendo::fail(why)); });
         return;
     }
     {
