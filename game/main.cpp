@@ -225,6 +225,10 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
         _gameState = WendoGameState::scene;
     }
     _fade = WendoFade::fadeIn;
+    // A level that arrives while nobody is looking waits for the player.
+    if (_unfocused && _levelScene) {
+        setPaused(true, "focus");
+    }
 }
 
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
@@ -341,7 +345,8 @@ void WendoPainter::onGamepad(const toolkit::GamepadEvent& event) {
 }
 
 void WendoPainter::onFocus(toolkit::FocusEvent event) {
-    if (event != toolkit::FocusEvent::lost && event != toolkit::FocusEvent::minimised) {
+    _unfocused = event == toolkit::FocusEvent::lost || event == toolkit::FocusEvent::minimised;
+    if (!_unfocused) {
         return; // the player resumes, not the window manager
     }
     // What was held is released without the window hearing of it.

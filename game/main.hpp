@@ -128,6 +128,8 @@ private:
     std::unique_ptr<PauseScreen> _pauseScreen;
     bool _paused = false;
     bool _quitPrompt = false;
+    // The window has lost the focus or is minimised, and has not had it back since.
+    bool _unfocused = false;
     // The last frame's pixel size, where clicks on the pause screen land.
     toolkit::Size _viewSize{0.0, 0.0};
     // An asset reply that arrives after the painter is gone finds this expired.

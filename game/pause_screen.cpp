@@ -1,11 +1,11 @@
 #include "pause_screen.hpp"
 
 #include "asset_diagnosis.hpp"
+#include "game_events.hpp"
 #include "toolkit/binding.hpp"
 
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 
 namespace wendo {
 
@@ -24,16 +24,16 @@ PauseScreen::~PauseScreen() = default;
 
 void PauseScreen::_receive(const toolkit::AssetResult& result) {
     if (!result.ok()) {
-        std::fprintf(stderr, "%s: cannot be read (%s)\n", asset, result.error->c_str());
+        printAssetProblem(asset, "cannot be read (" + result.error() + ")");
         return;
     }
-    _file = kestro::decodeFFIOrvoFile(result.bytes);
+    _file = kestro::decodeFFIOrvoFile(*result);
     if (!_file) {
-        std::fprintf(stderr, "%s: %s\n", asset, unloadableReason(result.bytes).c_str());
+        printAssetProblem(asset, unloadableReason(*result));
         return;
     }
     if (std::string missing = _take(); !missing.empty()) {
-        std::fprintf(stderr, "%s: %s\n", asset, missing.c_str());
+        printAssetProblem(asset, missing);
         _release();
         return;
     }

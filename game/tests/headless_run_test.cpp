@@ -416,4 +416,22 @@ TEST(DevicePlay, PauseButtonsTakeClicksAndTheMenuAsksBeforeQuitting) {
                                                "13.000 quit-prompt", "13.500 quit"}));
 }
 
+// A level that finishes loading while the window is away starts paused, and its fade-in waits too.
+TEST(DevicePlay, ALevelThatArrivesWhileTheWindowIsAwayWaitsForThePlayer) {
+    const ScriptDir scripts("wendo-away");
+    const std::string script = scripts.write(
+        "away.txt",
+        "1.5 key down enter\n1.6 key up enter\n2.0 focus lost\n3.5 focus gained\n4.0 key down p\n");
+    const EventRun run = runEvents("--seed 1 --size 320x180 --seconds 6 --script " + script);
+    const Event* level = firstOf(run, "level");
+    const Event* pause = firstOf(run, "pause");
+    const Event* resume = firstOf(run, "resume");
+    const Event* start = firstOf(run, "start");
+    ASSERT_TRUE(level && pause && resume && start);
+    EXPECT_EQ(pause->seconds, level->seconds);
+    EXPECT_EQ(pause->rest, "reason=focus");
+    EXPECT_NEAR(resume->seconds, 4.0, 1e-9);
+    EXPECT_NEAR(start->seconds, 4.0 + 1.25, 0.02); // the whole fade-in after the resume
+}
+
 } // namespace
