@@ -189,6 +189,8 @@ void WendoPainter::_fadeInComplete() {
     if (_gameState == WendoGameState::scene) {
         if (_levelScene) {
             _levelScene->start();
+            // Keys or a stick held through the fade-in steer from the first started frame.
+            _levelScene->steer(_controls.pull());
         }
         return;
     }

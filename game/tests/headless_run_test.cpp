@@ -434,4 +434,17 @@ TEST(DevicePlay, ALevelThatArrivesWhileTheWindowIsAwayWaitsForThePlayer) {
     EXPECT_NEAR(start->seconds, 4.0 + 1.25, 0.02); // the whole fade-in after the resume
 }
 
+// Shift pressed during the level's fade-in walks the hero from the first started frame: he reaches
+// the first crate soon after the start, with no further key.
+TEST(DevicePlay, AKeyHeldThroughTheFadeInSteersFromTheStart) {
+    const ScriptDir scripts("wendo-held");
+    const std::string script =
+        scripts.write("held.txt", "1.5 key down enter\n1.6 key up enter\n3.0 key down shift\n");
+    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 6 --script " + script);
+    const Event* start = firstOf(run, "start");
+    const Event* pickup = firstOf(run, "pickup");
+    ASSERT_TRUE(start && pickup);
+    EXPECT_LT(pickup->seconds - start->seconds, 1.0);
+}
+
 } // namespace
