@@ -204,11 +204,17 @@ void WendoPainter::_fadeOutComplete() {
     if (_gameState == WendoGameState::mainMenu) {
         _loading = true;
         std::weak_ptr<WendoPainter*> self = _self;
-        Scene::load([self](std::unique_ptr<Scene> scene) {
-            if (auto painter = self.lock()) {
-                (*painter)->_receiveLevel(std::move(scene));
-            }
-        });
+        Scene::load(
+            [self](std::unique_ptr<Scene> scene) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_receiveLevel(std::move(scene));
+                }
+            },
+            [self](const std::string& asset, const std::string& reason) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_showLevelFailure(asset, reason);
+                }
+            });
         return;
     }
     if (_levelScene) {
@@ -233,6 +239,17 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
     }
 }
 
+// The window shows what the headless run prints: the player learns why START led back to the menu.
+void WendoPainter::_showLevelFailure(const std::string& asset, const std::string& reason) {
+    _levelFailure = asset + ": " + reason;
+    if (!_noticeArtboard && _introFile) {
+        _noticeArtboard = _introFile->artboard("Notice");
+    }
+    if (_noticeArtboard) {
+        _noticeArtboard->setText("Notice", asset + " cannot be used");
+    }
+}
+
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
     if (_screenMachine) {
         _screenMachine->advance(seconds);
@@ -252,6 +269,15 @@ void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, dou
         renderer.save();
         renderer.align(kestro::Fit::none, kestro::Alignment{0.0, 0.75}, frame, _buttonArtboard->bounds());
         _buttonArtboard->draw(renderer);
+        renderer.restore();
+    }
+    if (_noticeArtboard && !_levelFailure.empty()) {
+        // A band across the top, over the sky and above the title.
+        const AABB band =
+            AABB::fromValues(size.width * 0.03, size.height * 0.02, size.width * 0.97, size.height * 0.16);
+        renderer.save();
+        renderer.align(kestro::Fit::contain, kestro::Alignment{0.0, 0.0}, band, _noticeArtboard->bounds());
+        _noticeArtboard->draw(renderer);
         renderer.restore();
     }
 }
@@ -291,6 +317,7 @@ bool WendoPainter::_menuPress() {
         }
     }
     _startRequested = true;
+    _levelFailure.clear();
     return true;
 }
 

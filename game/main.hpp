@@ -84,6 +84,9 @@ public:
     // A level load has been started and has not completed yet.
     bool loading() const { return _loading; }
     toolkit::Size overlaySize() const { return _overlaySize; }
+    // After a level failed to load, the line printed on stderr (the file and what is wrong with it),
+    // until the next press; empty otherwise. The menu names the file meanwhile.
+    const std::string& levelFailure() const { return _levelFailure; }
 
 private:
     void _receiveIntro(const toolkit::AssetResult& result);
@@ -94,6 +97,7 @@ private:
     void _fadeInComplete();
     void _fadeOutComplete();
     void _receiveLevel(std::unique_ptr<Scene> scene);
+    void _showLevelFailure(const std::string& asset, const std::string& reason);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
     // Takes a press on the menu (starts the level); false when the menu does not take it.
@@ -115,12 +119,15 @@ private:
     std::unique_ptr<kestro::File> _introFile;
     std::unique_ptr<kestro::Artboard> _screenArtboard;
     std::unique_ptr<kestro::Artboard> _buttonArtboard;
+    // The menu's "Notice" artboard, looked up when a level first fails to load.
+    std::unique_ptr<kestro::Artboard> _noticeArtboard;
     std::unique_ptr<kestro::StateMachine> _buttonMachine;
     std::unique_ptr<kestro::StateMachine> _screenMachine;
     std::unique_ptr<Scene> _levelScene;
     toolkit::Size _overlaySize{0.0, 0.0};
     std::unique_ptr<kestro::RenderPath> _overlayPath;
     std::unique_ptr<kestro::RenderPaint> _overlayPaint;
+    std::string _levelFailure;
     bool _startRequested = false;
     // Presses do not start a second load while one runs: its level would never be disposed.
     bool _loading = false;

@@ -96,7 +96,7 @@ void Scene::setPaused(bool paused) {
 
 void Scene::_press(const Vec2D& origin) {
     Hero& hero = *_character;
-    if (hero.dead() && hero.deathTime() > 1.0) {
+    if (hero.dead() && hero.deathTime() > exitDelay) {
         exitRequested = true;
         return;
     }
@@ -174,6 +174,9 @@ void Scene::dispose() {
     }
     if (bushMachine) {
         bushMachine->dispose();
+    }
+    if (hud) {
+        hud->dispose();
     }
     if (releaseLoaded) {
         releaseLoaded->release();

@@ -175,7 +175,7 @@ TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
     const std::string walk = "2.0 down 160 150\n2.1 up\n5.0 down 160 40\n5.1 move 160 180\n";
     std::ofstream(dir / "walk.txt") << walk;
     const std::string common = " --seed 1 --size 320x180 --script ";
-    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 24");
+    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 28");
     EXPECT_EQ(played.live, noLive);
     std::vector<std::string> order;
     for (const Event& event : played.events) {
@@ -333,7 +333,7 @@ TEST(DevicePlay, AControllerOnlyRunPicksUpKillsPausesAndDies) {
                                  "10.0 pad button b down\n10.1 pad button b up\n"
                                  "11.0 focus lost\n11.5 focus gained\n"
                                  "12.0 pad button a down\n12.1 pad button a up\n");
-    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 26 --script " + script);
+    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 30 --script " + script);
     EXPECT_EQ(run.live, noLive);
     const std::vector<std::string> seen = kinds(run);
     for (const char* kind : {"start", "pickup", "kill", "pause reason=player", "pause reason=focus", "resume",

@@ -367,9 +367,22 @@ TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTh
     EXPECT_EQ(painter.levelScene(), nullptr);
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    // The menu names the file too, in its "Notice" line, until the next press.
+    EXPECT_EQ(painter.levelFailure() + "\n", printed);
+    const std::vector<Call> texts = fake().callsNamed("artboardSetText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].args[1], Arg{std::string("Notice")});
+    EXPECT_EQ(texts[0].args[2], Arg{std::string("assets/wendo_v3.orvo cannot be used")});
     run(2.0);
-    painter.onPointerDown({}); // the menu takes presses again
+    fake().clearCalls();
+    paint(0.0);
+    EXPECT_EQ(fake().callsNamed("artboardDraw").size(), 3u); // title screen, button, notice
+    painter.onPointerDown({});                               // the menu takes presses again
     EXPECT_TRUE(painter.startRequested());
+    EXPECT_TRUE(painter.levelFailure().empty());
+    fake().clearCalls();
+    paint(0.0);
+    EXPECT_EQ(fake().callsNamed("artboardDraw").size(), 2u);
 }
 
 TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns) {
