@@ -47,6 +47,7 @@ WendoPainter::WendoPainter()
     : _overlayPaint(kestro::Renderer::makePaint()), _self(std::make_shared<WendoPainter*>(this)) {
     _overlayPaint->setColor(overlayColor);
     _overlayPaint->setStyle(kestro::PaintStyle::fill);
+    _sound = std::make_unique<GameSound>(toolkit::binding().mixer(), [this] { return _levelScene.get(); });
     std::weak_ptr<WendoPainter*> self = _self;
     toolkit::rootBundle().load(introAsset, [self](toolkit::AssetResult result) {
         if (auto painter = self.lock()) {
@@ -58,6 +59,71 @@ WendoPainter::WendoPainter()
 
 // Members release their native objects in reverse declaration order.
 WendoPainter::~WendoPainter() = default;
+
+// Without its notice the game still mutes and unmutes; the line says why nothing shows.
+void WendoPainter::_receiveNotice(const toolkit::AssetResult& result) {
+    std::string problem;
+    if (!result.ok()) {
+        problem = "cannot be read (" + result.error() + ")";
+    } else if (!(_noticeFile = kestro::decodeFFIOrvoFile(*result))) {
+        problem = unloadableReason(*result);
+    } else {
+        _mutedArtboard = _noticeFile->artboard("Muted");
+        _unmutedArtboard = _noticeFile->artboard("Unmuted");
+        _mutedMachine = _mutedArtboard ? _mutedArtboard->defaultStateMachine() : nullptr;
+        _unmutedMachine = _unmutedArtboard ? _unmutedArtboard->defaultStateMachine() : nullptr;
+        if (!_mutedMachine || !_unmutedMachine) {
+            problem = "no artboards \"Muted\" and \"Unmuted\" with state machines";
+        }
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", soundNoticeAsset, problem.c_str());
+    }
+}
+
+void WendoPainter::_toggleSound() {
+    _sound->toggleMute();
+    _noticeSeconds = noticeDuration;
+    // Asked for at the first press only: a run that never toggles the sound does not load it.
+    if (!_noticeRequested) {
+        _noticeRequested = true;
+        std::weak_ptr<WendoPainter*> self = _self;
+        toolkit::rootBundle().load(soundNoticeAsset, [self](toolkit::AssetResult result) {
+            if (auto painter = self.lock()) {
+                (*painter)->_receiveNotice(result);
+            }
+        });
+        return;
+    }
+    if (kestro::StateMachine* machine = _sound->muted() ? _mutedMachine.get() : _unmutedMachine.get()) {
+        machine->reset();
+    }
+}
+
+void WendoPainter::_drawNotice(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
+    if (_noticeSeconds <= 0.0) {
+        return;
+    }
+    _noticeSeconds = std::max(0.0, _noticeSeconds - seconds);
+    kestro::Artboard* artboard = _sound->muted() ? _mutedArtboard.get() : _unmutedArtboard.get();
+    kestro::StateMachine* machine = _sound->muted() ? _mutedMachine.get() : _unmutedMachine.get();
+    if (artboard == nullptr || machine == nullptr) {
+        return;
+    }
+    machine->advance(seconds);
+    const AABB frame = AABB::fromValues(0.0, 0.0, size.width, size.height);
+    renderer.save();
+    renderer.align(kestro::Fit::none, kestro::Alignment{0.0, -0.9}, frame, artboard->bounds());
+    artboard->draw(renderer);
+    renderer.restore();
+}
+
+SoundScene WendoPainter::_soundScene() const {
+    if (_gameState == WendoGameState::scene && _levelScene) {
+        return SoundScene::level;
+    }
+    return _introFile ? SoundScene::menu : SoundScene::silent;
+}
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
     if (!result.ok()) {
@@ -134,6 +200,7 @@ bool WendoPainter::paint(toolkit::Size size, double frameTime) {
     if (!_paused) {
         _advanceFade(seconds);
     }
+    _sound->frame(seconds, _soundScene(), _opacity);
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
         _drawMenu(renderer, size, seconds);
@@ -150,6 +217,7 @@ bool WendoPainter::paint(toolkit::Size size, double frameTime) {
     } else if (_quitPrompt) {
         _pauseScreen->drawQuitPrompt(renderer, size, frame);
     }
+    _drawNotice(renderer, size, frame);
     return true;
 }
 
@@ -175,11 +243,11 @@ void WendoPainter::_advanceFade(double seconds) {
         if (_gameState == WendoGameState::mainMenu && _startRequested) {
             _fade = WendoFade::fadeOut;
             _startRequested = false;
+            emitGameEvent(GameEventKind::fade);
         } else if (_gameState == WendoGameState::scene && _levelScene && _levelScene->isOver()) {
             _fade = WendoFade::fadeOut;
-            GameEvent event;
-            event.kind = GameEventKind::over;
-            emitGameEvent(event);
+            emitGameEvent(GameEventKind::over);
+            emitGameEvent(GameEventKind::fade);
         }
         break;
     }
@@ -318,6 +386,7 @@ bool WendoPainter::_menuPress() {
     }
     _startRequested = true;
     _levelFailure.clear();
+    emitGameEvent(GameEventKind::press);
     return true;
 }
 
@@ -366,6 +435,13 @@ void WendoPainter::onPointerUp(const toolkit::PointerEvent& event) {
 }
 
 void WendoPainter::onKey(const toolkit::KeyEvent& event) {
+    // M is the sound's own key, whatever the game is doing; a held key's repeats do nothing.
+    if (event.key == toolkit::Key::m) {
+        if (event.phase == toolkit::KeyPhase::down && !event.repeat) {
+            _toggleSound();
+        }
+        return;
+    }
     _onDeviceAction(_controls.onKey(event));
 }
 
@@ -457,6 +533,7 @@ void WendoPainter::setPaused(bool paused, std::string_view reason) {
     if (_levelScene) {
         _levelScene->setPaused(paused);
     }
+    _sound->setPaused(paused);
     GameEvent event;
     event.kind = paused ? GameEventKind::pause : GameEventKind::resume;
     event.reason = reason;

@@ -4,6 +4,7 @@
 // painter that runs the main menu, the fades between menu and level, and routes pointer input.
 
 #include "device_controls.hpp"
+#include "game_sound.hpp"
 #include "orvo_kestro.hpp"
 #include "pause_screen.hpp"
 #include "toolkit/toolkit.hpp"
@@ -42,9 +43,13 @@ MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler);
 class WendoPainter final : public kestro::RenderTexturePainter, public toolkit::DeviceInputListener {
 public:
     static constexpr const char* introAsset = "assets/intro.orvo";
+    // The notice that sound was switched off ("Muted") or on ("Unmuted"), shown over everything.
+    static constexpr const char* soundNoticeAsset = "assets/sound_notice.orvo";
     // Opacity change per second of frame time: a fade lasts 1.25 s.
     static constexpr double fadeRate = 0.8;
     static constexpr uint32_t overlayColor = 0xFF000000;
+    // How long the sound notice shows: its animation's length.
+    static constexpr double noticeDuration = 1.6;
     // The seconds a frame of `seconds` advances the game: the frame's own, however long, and 0 for a
     // negative value or one that is not finite (a clock that went backwards or a broken reading). A
     // long frame completes a fade at once; the level's rules hold for any step (the fence is a
@@ -62,17 +67,23 @@ public:
     void onPointerDown(const toolkit::PointerEvent& event);
     void onPointerMove(const toolkit::PointerEvent& event);
     void onPointerUp(const toolkit::PointerEvent& event);
+    // Keys steer, pause and answer the menu; M toggles the sound and shows the notice for a moment.
     void onKey(const toolkit::KeyEvent& event) override;
     void onGamepad(const toolkit::GamepadEvent& event) override;
     void onFocus(toolkit::FocusEvent event) override;
 
-    // The one place where the game stops and starts advancing: the level's time, its real-time gates
-    // and the pause screen; whatever else must hold with the game (sound) is held from here. Pausing
-    // needs a level; `reason` is reported with the pause event ("player" or "focus").
+    // The one place where the game stops and starts advancing: the level's time, its real-time gates,
+    // the sound and the pause screen. Pausing needs a level; `reason` is reported with the pause event
+    // ("player" or "focus").
     void setPaused(bool paused, std::string_view reason = "player");
     bool paused() const { return _paused; }
     bool quitPromptShown() const { return _quitPrompt; }
     PauseScreen::Item pauseSelection() const { return _pauseScreen->selected(); }
+
+    // The game's sound: its settings (mute, volume, pause) are applied there and nowhere else.
+    GameSound& sound() { return *_sound; }
+    // Seconds the sound notice still shows (0: none).
+    double noticeSeconds() const { return _noticeSeconds; }
 
     double opacity() const { return _opacity; }
     WendoGameState gameState() const { return _gameState; }
@@ -110,6 +121,11 @@ private:
     std::optional<PauseScreen::Item> _pauseItemAt(const toolkit::PointerEvent& event) const;
     void _showQuitPrompt(bool shown);
     void _quit();
+    // M: the sound off or on, and its notice shown.
+    void _toggleSound();
+    void _receiveNotice(const toolkit::AssetResult& result);
+    void _drawNotice(kestro::Renderer& renderer, toolkit::Size size, double seconds);
+    SoundScene _soundScene() const;
 
     double _opacity = 1.0;
     WendoGameState _gameState = WendoGameState::mainMenu;
@@ -139,6 +155,15 @@ private:
     bool _unfocused = false;
     // The last frame's pixel size, where clicks on the pause screen land.
     toolkit::Size _viewSize{0.0, 0.0};
+    std::unique_ptr<GameSound> _sound;
+    // The notice's file, its two artboards and their machines (released machines first).
+    std::unique_ptr<kestro::File> _noticeFile;
+    std::unique_ptr<kestro::Artboard> _mutedArtboard;
+    std::unique_ptr<kestro::Artboard> _unmutedArtboard;
+    std::unique_ptr<kestro::StateMachine> _mutedMachine;
+    std::unique_ptr<kestro::StateMachine> _unmutedMachine;
+    double _noticeSeconds = 0.0;
+    bool _noticeRequested = false;
     // An asset reply that arrives after the painter is gone finds this expired.
     std::shared_ptr<WendoPainter*> _self;
 };

@@ -32,10 +32,12 @@ constexpr const char* helpKeys =
     "  Enter, Space, A       start, on the title screen\n"
     "  Esc, Back             on the title screen: asks whether to quit (Esc, Enter or A again quits)\n"
     "  F11, Alt+Enter        full screen on and off\n"
+    "  M                     sound off and on\n"
     "The game pauses by itself when its window loses the focus or is minimised.\n";
 
 struct Options {
     toolkit::sdl::SdlConfig window;
+    wendo::SoundSettings sound;
     bool help = false;
     bool version = false;
 };
@@ -59,6 +61,15 @@ std::optional<toolkit::Size> parseWindowSize(std::string_view text) {
     return toolkit::Size{double(w), double(h)};
 }
 
+std::optional<int> parsePercent(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 100) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 const wendo::OptionTable<Options>& optionTable() {
     static const wendo::OptionTable<Options> table = {
         {"--fullscreen", nullptr, nullptr, "start in full screen",
@@ -75,6 +86,21 @@ const wendo::OptionTable<Options>& optionTable() {
                                     std::string(value) + "'");
              }
              o.window.initialSize = *size;
+             return {};
+         }},
+        {"--mute", nullptr, nullptr, "start with the sound off",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.sound.muted = true;
+             return {};
+         }},
+        {"--volume", nullptr, "N", "the sound's volume in percent, 0 to 100 (default 100)",
+         [](Options& o, std::string_view value) -> wendo::Status {
+             const std::optional<int> volume = parsePercent(value);
+             if (!volume) {
+                 return wendo::fail("--volume takes a whole number from 0 to 100, not '" +
+                                    std::string(value) + "'");
+             }
+             o.sound.volume = *volume;
              return {};
          }},
         {"--version", nullptr, nullptr, "print the version",
@@ -127,12 +153,16 @@ int main(int argc, char** argv) {
         std::cout << "wendo " WENDO_VERSION "\n";
         return 0;
     }
+    wendo::setSoundSettings(options.sound);
     if (!hasDisplay()) {
         std::cerr << noDisplay << " (DISPLAY and WAYLAND_DISPLAY are unset)\n";
         return 1;
     }
     try {
         toolkit::sdl::SdlApp app(options.window);
+        if (const std::string problem = app.audioProblem(); !problem.empty()) {
+            std::cerr << "wendo: " << problem << "; playing without sound\n";
+        }
         wendo::wireEngine(app.binding());
         // The icon is art of our own, rendered at build time next to the assets; a game without it
         // still runs.

@@ -25,7 +25,7 @@ check_tree() {
 
 # The programs in $1/bin run on their own: versions, and the menu of a headless run.
 check_runs() {
-    for tool in wendo wendo-headless orvo-pack orvo-inspect; do
+    for tool in wendo wendo-headless orvo-pack orvo-inspect sound-pack; do
         "$1/bin/$tool" --version | grep -q "^$tool [0-9]" || fail "$2: $tool --version"
     done
     "$1/bin/wendo-headless" --seconds 2 --events --size 320x180 >"$work/events.txt" ||

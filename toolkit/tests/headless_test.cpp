@@ -95,10 +95,10 @@ TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
     const std::pair<const char*, const char*> cases[] = {
         {"1 key press space",
          "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s "
-         "d p space enter escape shift, got \"press space\""},
+         "d m p space enter escape shift, got \"press space\""},
         {"1 key down f12",
          "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d "
-         "p space enter escape shift, got \"down f12\""},
+         "m p space enter escape shift, got \"down f12\""},
         {"1 pad axis leftx 2",
          "line 1: expected \"TIME pad axis NAME VALUE [DEVICE]\" with NAME one of leftx "
          "lefty rightx righty lefttrigger righttrigger and VALUE from -1 to 1, got \"leftx 2\""},

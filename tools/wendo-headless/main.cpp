@@ -9,6 +9,8 @@
 #include "wendo_version.hpp"
 
 #include "api/engine_state.hpp"
+#include "game_sound.hpp"
+#include "toolkit/audio/wav.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
 #include "wendo/options.hpp"
@@ -36,8 +38,8 @@ constexpr const char* helpIntro =
     "advances exactly one frame per frame.\n";
 
 constexpr const char* helpExit =
-    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
-    "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
+    "Exit status: 0 on success, 1 when the run fails (a script, screenshot or sound that cannot be\n"
+    "written, or the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
 
 struct Shot {
@@ -59,6 +61,8 @@ struct Options {
     double statsFrom = 0.0;
     bool live = false;
     bool livePerLevel = false;
+    std::string audio;
+    wendo::SoundSettings sound;
     std::filesystem::path assets;
     bool help = false;
     bool version = false;
@@ -167,9 +171,9 @@ const wendo::OptionTable<Options>& optionTable() {
         {"--script", nullptr, "FILE",
          "input events, one per line; '#' starts a comment. Pointer (logical pixels):\n"
          "'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'. Keys: 'SECONDS key\n"
-         "down|up NAME', NAME one of left right up down w a s d p space enter escape\n"
-         "shift. Controller: 'SECONDS pad axis NAME VALUE', NAME one of leftx lefty\n"
-         "rightx righty lefttrigger righttrigger, VALUE -1..1 (triggers 0..1);\n"
+         "down|up NAME', NAME one of left right up down w a s d m p space enter\n"
+         "escape shift. Controller: 'SECONDS pad axis NAME VALUE', NAME one of leftx\n"
+         "lefty rightx righty lefttrigger righttrigger, VALUE -1..1 (triggers 0..1);\n"
          "'SECONDS pad button NAME down|up', NAME one of a b x y back start\n"
          "leftshoulder rightshoulder leftstick rightstick dpup dpdown dpleft dpright;\n"
          "'SECONDS pad connected|disconnected'; each pad line may end with a\n"
@@ -215,7 +219,9 @@ const wendo::OptionTable<Options>& optionTable() {
              "menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
              "load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
              "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-             "end-reached, over, disposed, pause (reason: player or focus), resume,\n"
+             "end-reached, over, disposed, shot (weapon x y), word (text), impact\n"
+             "(weapon x y), chase (x y: a zombie begins to chase), press (the start\n"
+             "button), fade (to black), pause (reason: player or focus), resume,\n"
              "quit-prompt, quit (the run then ends). Values with spaces or quotes are quoted\n"
              "with \\\" and \\\\ escaped; text is always quoted",
              &Options::events),
@@ -257,6 +263,27 @@ const wendo::OptionTable<Options>& optionTable() {
              }
              o.assets = value;
              return {};
+         }},
+        {"--audio", nullptr, "FILE.wav",
+         "write the whole run's sound as a 48 kHz 16-bit stereo WAV file: the mix is\n"
+         "made frame by frame on the virtual clock, so a seeded run with the same\n"
+         "script sounds the same every time",
+         [](Options& o, std::string_view value) -> Status {
+             o.audio = value;
+             return {};
+         }},
+        {"--mute", nullptr, nullptr, "start with the sound off (as the M key toggles it)",
+         [](Options& o, std::string_view) -> Status {
+             o.sound.muted = true;
+             return {};
+         }},
+        {"--volume", nullptr, "N", "the sound's volume in percent, 0 to 100 (default 100)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto volume = numberIn<int>("--volume", value, 0, 100, "a whole number from 0 to 100");
+             if (volume) {
+                 o.sound.volume = *volume;
+             }
+             return volume ? Status() : volume.failure();
          }},
         {"--help", "-h", nullptr, "this text",
          [](Options& o, std::string_view) -> Status {
@@ -411,6 +438,10 @@ std::string formatNumber(double value) {
     return buffer;
 }
 
+std::string place(const wendo::GameEvent& e) {
+    return " x=" + formatNumber(std::round(e.x)) + " y=" + formatNumber(std::round(e.y));
+}
+
 // Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
 class EventPrinter final : public wendo::GameObserver {
 public:
@@ -474,6 +505,24 @@ public:
             break;
         case Kind::disposed:
             line = "disposed";
+            break;
+        case Kind::shot:
+            line = "shot weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::word:
+            line = "word text=" + eventValue(e.text, true);
+            break;
+        case Kind::impact:
+            line = "impact weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::chase:
+            line = "chase" + place(e);
+            break;
+        case Kind::press:
+            line = "press";
+            break;
+        case Kind::fade:
+            line = "fade";
             break;
         case Kind::pause:
             line = "pause reason=" + eventValue(e.reason);
@@ -558,6 +607,8 @@ int run(const Options& options) {
         config.devicePixelRatio = options.ratio;
         config.frameRate = options.fps;
         config.assetBase = options.assets;
+        config.recordAudio = !options.audio.empty();
+        wendo::setSoundSettings(options.sound);
         toolkit::headless::HeadlessApp app(config);
         EventPrinter printer(app, options.livePerLevel);
         // The menu's own file is broken: the line is already on stderr; the run ends after this frame.
@@ -586,6 +637,13 @@ int run(const Options& options) {
         for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
             status = 1;
+        }
+        if (!options.audio.empty()) {
+            if (const wendo::Status written = toolkit::audio::writeWav(options.audio, app.audioMix(), 2);
+                !written) {
+                std::cerr << "wendo-headless: cannot write the sound: " << written.error() << "\n";
+                status = 1;
+            }
         }
         // Leaving this scope unmounts the widget tree, which releases the painter, its handles and any
         // level it still runs.

@@ -193,6 +193,11 @@ void Binding::handleGamepad(const GamepadEvent& event) {
 
 void Binding::handleFocus(FocusEvent event) {
     assert(isUiThread());
+    if (event == FocusEvent::lost || event == FocusEvent::minimised) {
+        setWindowActive(false);
+    } else if (event == FocusEvent::gained) {
+        setWindowActive(true);
+    }
     if (_deviceListener != nullptr) {
         _deviceListener->onFocus(event);
     }
@@ -201,6 +206,14 @@ void Binding::handleFocus(FocusEvent event) {
 void Binding::requestQuit() {
     if (_compositor != nullptr) {
         _compositor->quit();
+    }
+}
+
+void Binding::setWindowActive(bool active) {
+    assert(isUiThread());
+    if (_windowActive != active) {
+        _windowActive = active;
+        _windowActivity.notifyListeners();
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/asset_bundle.hpp"
+#include "toolkit/audio/mixer.hpp"
 #include "toolkit/device_input.hpp"
 #include "toolkit/frame_scheduler.hpp"
 #include "toolkit/layer.hpp"
+#include "toolkit/listenable.hpp"
 #include "toolkit/method_channel.hpp"
 #include "toolkit/pointer_router.hpp"
 #include "toolkit/render_object.hpp"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -99,9 +102,22 @@ public:
     DeviceInputListener* deviceInputListener() const { return _deviceListener; }
     void handleKey(const KeyEvent& event);
     void handleGamepad(const GamepadEvent& event);
+    // Also makes the window inactive on focus loss or minimising, and active again when it regains
+    // the focus (which restoring it gives), before the device listener hears of it.
     void handleFocus(FocusEvent event);
     // Asks the backend to end the run after the current frame.
     void requestQuit();
+    // False while the window has lost the focus or is minimised (always true headless until a
+    // scripted focus loss).
+    bool windowActive() const { return _windowActive; }
+    // Notifies windowActivity()'s listeners when the value changes.
+    void setWindowActive(bool active);
+    Listenable& windowActivity() { return _windowActivity; }
+
+    // --- sound ---
+    // The application's mixer. A backend that renders it (a device, or the headless mix) marks it
+    // rendering; until then every voice command is a no-op.
+    audio::Mixer& mixer() { return _mixer; }
 
 private:
     void buildDirtyElements();
@@ -124,6 +140,9 @@ private:
     bool _frameRequested = false;
     bool _drawingPipeline = false;
     int64_t _framesDrawn = 0;
+    bool _windowActive = true;
+    ChangeNotifier _windowActivity;
+    audio::Mixer _mixer;
     // Last: its worker thread posts into _tasks, so it must stop first.
     std::unique_ptr<AssetBundle> _assets;
 };

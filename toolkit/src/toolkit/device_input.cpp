@@ -10,7 +10,7 @@ namespace {
 template <typename E, size_t N>
 using Names = std::array<std::pair<E, std::string_view>, N>;
 
-constexpr Names<Key, 14> keyNames{{{Key::other, "other"},
+constexpr Names<Key, 15> keyNames{{{Key::other, "other"},
                                    {Key::left, "left"},
                                    {Key::right, "right"},
                                    {Key::up, "up"},
@@ -19,6 +19,7 @@ constexpr Names<Key, 14> keyNames{{{Key::other, "other"},
                                    {Key::a, "a"},
                                    {Key::s, "s"},
                                    {Key::d, "d"},
+                                   {Key::m, "m"},
                                    {Key::p, "p"},
                                    {Key::space, "space"},
                                    {Key::enter, "enter"},

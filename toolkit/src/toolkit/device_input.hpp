@@ -12,7 +12,7 @@ namespace toolkit {
 
 // The keys the toolkit names; every other key is `other`. Letters are named by their place on a US
 // layout (the key the system calls "A"), so WASD stays under the left hand on other layouts too.
-enum class Key { other, left, right, up, down, w, a, s, d, p, space, enter, escape, shift };
+enum class Key { other, left, right, up, down, w, a, s, d, m, p, space, enter, escape, shift };
 
 enum class KeyPhase { down, up };
 

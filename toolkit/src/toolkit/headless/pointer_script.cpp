@@ -80,7 +80,7 @@ std::string parseDeviceLine(const std::vector<std::string_view>& f, ScriptedDevi
     if (f[1] == "key") {
         const std::optional<Key> key = f.size() == 4 ? keyNamed(f[3]) : std::nullopt;
         if (!key || (f[2] != "down" && f[2] != "up")) {
-            return "expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d p space "
+            return "expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d m p space "
                    "enter escape shift, got \"" +
                    word(2) + " " + word(3) + "\"";
         }

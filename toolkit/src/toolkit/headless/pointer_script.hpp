@@ -42,7 +42,7 @@ struct InputScript {
 wendo::Result<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text);
 
 // Parses a script of pointer lines (as parsePointerScript) and device lines:
-//   "TIME key down|up NAME"                  NAME: left right up down w a s d p space enter escape shift
+//   "TIME key down|up NAME"                  NAME: left right up down w a s d m p space enter escape shift
 //   "TIME pad axis NAME VALUE [DEVICE]"      NAME: leftx lefty rightx righty lefttrigger righttrigger;
 //                                            VALUE -1..1 (triggers 0..1)
 //   "TIME pad button NAME down|up [DEVICE]"  NAME: a b x y back start leftshoulder rightshoulder

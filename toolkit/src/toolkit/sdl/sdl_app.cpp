@@ -3,6 +3,7 @@
 #include "texture_registry.hpp"
 #include "toolkit/clock.hpp"
 #include "toolkit/sdl/frame_pacer.hpp"
+#include "toolkit/sdl/sdl_audio.hpp"
 #include "toolkit/sdl/sdl_input.hpp"
 
 #include <SDL.h>
@@ -168,12 +169,19 @@ SdlApp::SdlApp(SdlConfig config)
     detectPacing();
     _binding.tasks().setWakeHandler([native = _native.get()] { native->wake(); });
     _binding.setCompositor(this);
+    if (_config.audio) {
+        _audio = std::make_unique<SdlAudioDevice>(_binding.mixer());
+    }
 }
 
 SdlApp::~SdlApp() {
     _binding.detachRootWidget();
     _binding.setCompositor(nullptr);
     _binding.tasks().setWakeHandler(nullptr);
+}
+
+std::string SdlApp::audioProblem() const {
+    return _audio ? _audio->problem() : std::string();
 }
 
 SDL_Window* SdlApp::window() const {
@@ -273,6 +281,7 @@ void SdlApp::handleEvent(const void* raw) {
         default:
             break;
         }
+        // Focus loss and minimising also make the binding's window inactive (which mutes the sound).
         if (const std::optional<FocusEvent> focus = translateWindowEvent(e.window)) {
             _binding.handleFocus(*focus);
         }

@@ -96,6 +96,9 @@ std::optional<KeyEvent> translateKeyEvent(const SDL_KeyboardEvent& key) {
     case SDL_SCANCODE_D:
         named = Key::d;
         break;
+    case SDL_SCANCODE_M:
+        named = Key::m;
+        break;
     case SDL_SCANCODE_P:
         named = Key::p;
         break;
