@@ -492,4 +492,55 @@ TEST(DevicePlay, AKeyHeldThroughTheFadeInSteersFromTheStart) {
     EXPECT_LT(pickup->seconds - start->seconds, 1.0);
 }
 
+// The loudest sample of a 16-bit WAV file between two times, or -1 when the file cannot be read.
+int peakBetween(const std::filesystem::path& wav, double from, double to) {
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](size_t at, size_t size) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < size; ++k) {
+            value |= uint32_t(uint8_t(bytes[at + k])) << (8 * k);
+        }
+        return value;
+    };
+    if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") {
+        return -1;
+    }
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const uint32_t size = word(at + 4, 4);
+        if (id == "fmt ") {
+            channels = word(at + 10, 2);
+            rate = word(at + 12, 4);
+        } else if (id == "data" && channels > 0 && rate > 0) {
+            int peak = 0;
+            const size_t first = at + 8 + size_t(from * rate) * channels * 2;
+            const size_t last = std::min<size_t>(at + 8 + size, at + 8 + size_t(to * rate) * channels * 2);
+            for (size_t k = first; k + 1 < last; k += 2) {
+                peak = std::max(peak, std::abs(int(int16_t(word(k, 2)))));
+            }
+            return peak;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The pause holds the sound with the game: the mix falls silent while paused and plays on after.
+TEST(DevicePlay, ThePauseHoldsTheSound) {
+    const ScriptDir scripts("wendo-quiet");
+    const std::string script =
+        scripts.write("quiet.txt", "1.5 key down enter\n1.6 key up enter\n5.0 key down shift\n"
+                                   "7.0 key down escape\n9.0 key down escape\n");
+    const std::filesystem::path wav = scripts.dir / "run.wav";
+    const EventRun run =
+        runEvents("--seed 7 --size 320x180 --seconds 10 --audio " + wav.string() + " --script " + script);
+    ASSERT_NE(firstOf(run, "pause"), nullptr);
+    EXPECT_GT(peakBetween(wav, 6.0, 7.0), 1000);   // the fight before
+    EXPECT_EQ(peakBetween(wav, 7.05, 8.95), 0);    // silence while paused (after the 5 ms ramp)
+    EXPECT_GT(peakBetween(wav, 9.05, 10.0), 1000); // and on again after
+}
+
 } // namespace
