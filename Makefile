@@ -1,12 +1,14 @@
 # Wendo's two everyday commands are `make run` and `make test`; each sets up a fresh Debian 12
 # machine first (installing only the missing packages), then configures, builds and runs.
 
-# Debian packages the project needs to build, test and run.
-PACKAGES := cmake ninja-build g++ pkg-config \
-            libgtest-dev libgmock-dev libbenchmark-dev \
-            nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
-            fonts-comic-neue fonts-dejavu-core \
-            libsdl2-dev xvfb xauth
+# Debian packages the game needs to build and run (`make run`).
+RUN_PACKAGES := cmake ninja-build g++ pkg-config \
+                nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
+                fonts-comic-neue fonts-dejavu-core libsdl2-dev
+# And what the tests, benchmarks and the package need besides (`make test`, `make package`).
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick \
+                 desktop-file-utils appstream dpkg-dev file
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # Only `make fuzz` needs these.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
@@ -16,7 +18,7 @@ FUZZ_SECONDS ?= 600
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build run test test-release test-asan test-tsan bench fuzz soak format clean
+.PHONY: all deps run-deps fuzz-deps build run package test test-release test-asan test-tsan bench fuzz soak format clean
 
 all: build
 
@@ -43,6 +45,13 @@ deps:
 	fi
 	$(call install_missing,$(PACKAGES))
 
+run-deps:
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "This is not a Debian-like system. Install these packages (or their equivalents), then run make again: $(RUN_PACKAGES)"; \
+	  exit 1; \
+	fi
+	$(call install_missing,$(RUN_PACKAGES))
+
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 
@@ -50,9 +59,18 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# Starts the game in a window; without a display, wendo says so and names wendo-headless.
-run: build
+# Builds only the game (and the tools that make its art) and starts it in a window; without a
+# display, wendo says so and names wendo-headless.
+run: run-deps
+	cmake --preset release
+	cmake --build --preset release --target wendo
 	./build/release/wendo
+
+# A Debian package of the game in build/release (install it with apt install ./build/release/wendo_*.deb).
+package: deps
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack -G DEB
 
 test: test-release test-asan
 

@@ -104,10 +104,16 @@ endmacro()
 
 # wendo_test(name SOURCES... [DEPS ...] [LABELS ...] [RUN_SERIAL]) : a GoogleTest executable registered
 # with CTest, each of its tests labelled `unit` or with every one of LABELS. RUN_SERIAL keeps its tests
-# from running beside any other test (for those that measure or need the whole machine).
+# from running beside any other test (for those that measure or need the whole machine). Without
+# GoogleTest the target still exists (callers add definitions and dependencies to it) but is left out
+# of the build and of CTest.
 function(wendo_test name)
   cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   wendo_refuse_unparsed(wendo_test)
+  if(NOT GTest_FOUND)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   wendo_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} wendo_support GTest::gtest GTest::gmock GTest::gtest_main)
@@ -145,7 +151,6 @@ function(wendo_benchmark name)
   if(NOT WENDO_BENCHMARKS)
     return()
   endif()
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   wendo_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
