@@ -1,5 +1,7 @@
 // orvo-pack: compiles a JSON asset source (docs/assets.md) into an .orvo file.
 
+#include "wendo_version.hpp"
+
 #include "format/orvo_writer.hpp"
 #include "orvo_source.hpp"
 
@@ -22,6 +24,7 @@ const char* kHelp =
     "\n"
     "  -o, --output FILE   the .orvo file to write (its folder is created if needed)\n"
     "  -h, --help          show this help\n"
+    "      --version       print the version\n"
     "\n"
     "The source language is described in docs/assets.md. Errors name the file and the JSON path\n"
     "of the offending value, e.g.\n"
@@ -79,6 +82,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::cout << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "orvo-pack " WENDO_VERSION "\n";
             return 0;
         }
         if (arg == "-o" || arg == "--output") {

@@ -6,6 +6,7 @@
 #include "engine_wiring.hpp"
 #include "game_events.hpp"
 #include "game_random.hpp"
+#include "wendo_version.hpp"
 
 #include "api/engine_state.hpp"
 #include "game_sound.hpp"
@@ -66,6 +67,7 @@ struct Options {
     std::filesystem::path assets;
     unsigned threads = 0; // 0: one per core the process may use
     bool help = false;
+    bool version = false;
 };
 
 template <typename T>
@@ -183,8 +185,16 @@ const wendo::OptionTable<Options>& optionTable() {
              return {};
          }},
         {"--script", nullptr, "FILE",
-         "pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
-         "'SECONDS up', in logical pixels; '#' starts a comment",
+         "input events, one per line; '#' starts a comment. Pointer (logical pixels):\n"
+         "'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'. Keys: 'SECONDS key\n"
+         "down|up NAME', NAME one of left right up down w a s d m p space enter\n"
+         "escape shift. Controller: 'SECONDS pad axis NAME VALUE', NAME one of leftx\n"
+         "lefty rightx righty lefttrigger righttrigger, VALUE -1..1 (triggers 0..1);\n"
+         "'SECONDS pad button NAME down|up', NAME one of a b x y back start\n"
+         "leftshoulder rightshoulder leftstick rightstick dpup dpdown dpleft dpright;\n"
+         "'SECONDS pad connected|disconnected'; each pad line may end with a\n"
+         "controller number (default 0). Window: 'SECONDS focus\n"
+         "lost|gained|minimised|restored'",
          [](Options& o, std::string_view value) -> Status {
              o.script = value;
              return {};
@@ -225,7 +235,8 @@ const wendo::OptionTable<Options>& optionTable() {
              "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
              "end-reached, over, disposed, shot (weapon x y), word (text), impact\n"
              "(weapon x y), chase (x y: a zombie begins to chase), press (the start\n"
-             "button), fade (to black). Values with spaces or quotes are quoted\n"
+             "button), fade (to black), pause (reason: player or focus), resume,\n"
+             "quit-prompt, quit (the run then ends). Values with spaces or quotes are quoted\n"
              "with \\\" and \\\\ escaped; text is always quoted",
              &Options::events),
         flag("--stats",
@@ -305,6 +316,7 @@ const wendo::OptionTable<Options>& optionTable() {
              o.help = true;
              return {};
          }},
+        flag("--version", "print the version", &Options::version),
     };
     return table;
 }
@@ -335,7 +347,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
     if (!parsed) {
         return fail(parsed.error());
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return true;
     }
     if (options.livePerLevel && !options.events) {
@@ -358,7 +370,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
-std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const std::string& path) {
+std::optional<toolkit::headless::InputScript> loadScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << "wendo-headless: cannot read script " << path << "\n";
@@ -366,7 +378,7 @@ std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const 
     }
     std::stringstream text;
     text << in.rdbuf();
-    auto events = toolkit::headless::parsePointerScript(text.str());
+    auto events = toolkit::headless::parseInputScript(text.str());
     if (!events) {
         std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
         return std::nullopt;
@@ -544,6 +556,18 @@ public:
         case Kind::fade:
             line = "fade";
             break;
+        case Kind::pause:
+            line = "pause reason=" + eventValue(e.reason);
+            break;
+        case Kind::resume:
+            line = "resume";
+            break;
+        case Kind::quitPrompt:
+            line = "quit-prompt";
+            break;
+        case Kind::quit:
+            line = "quit";
+            break;
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
         std::fflush(stdout);
@@ -654,7 +678,7 @@ private:
 };
 
 int run(const Options& options) {
-    std::vector<toolkit::headless::ScriptedPointer> script;
+    toolkit::headless::InputScript script;
     if (!options.script.empty()) {
         auto events = loadScript(options.script);
         if (!events) {
@@ -681,14 +705,16 @@ int run(const Options& options) {
         wendo::setMenuFailureHandler([&menuFailed](const std::string&) { menuFailed = true; });
         wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
-        app.addPointers(script);
+        app.addPointers(script.pointers);
+        app.addDeviceEvents(script.devices);
         ShotWriter shots(options);
         CaptureWriter captures(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
-        for (int64_t frame = 0; frame < frames && !menuFailed; ++frame) {
+        // The player quitting from the menu ends the run as it ends the windowed game.
+        for (int64_t frame = 0; frame < frames && !menuFailed && !app.quitRequested(); ++frame) {
             captures.beforeFrame(frame);
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
@@ -743,6 +769,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         printHelp(std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wendo-headless " WENDO_VERSION "\n";
         return 0;
     }
     return run(options);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <initializer_list>
 
 namespace orvo::render {
 
@@ -65,11 +64,14 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     }
     const uint32_t* table = p.table;
     constexpr float last = gradientSize - 1;
+    // max(0, t) before min(t, last): a position that is NaN (a gradient mapped through a nearly
+    // singular matrix overflows floats to infinities that cancel) takes the first stop, where a
+    // clamp would pass it on to the integer conversion.
     if (p.source == SpanSource::linear) {
         const float t0 = static_cast<float>(p.tx * x + p.ty * y + p.t0), dt = static_cast<float>(p.tx);
 #pragma omp simd
         for (int32_t i = 0; i < len; ++i) {
-            const float t = std::clamp((t0 + dt * static_cast<float>(i)) * last + 0.5f, 0.0f, last);
+            const float t = std::min(std::max(0.0f, (t0 + dt * static_cast<float>(i)) * last + 0.5f), last);
             out[i] = static_cast<uint32_t>(t);
         }
         lookUp(table, out, len);
@@ -82,27 +84,13 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
 #pragma omp simd
     for (int32_t i = 0; i < len; ++i) {
         const float fx = qx + dx * static_cast<float>(i), fy = qy + dy * static_cast<float>(i);
-        const float t = std::clamp((std::sqrt(fx * fx + fy * fy) - r0) * scale + 0.5f, 0.0f, last);
+        const float t = std::min(std::max(0.0f, (std::sqrt(fx * fx + fy * fy) - r0) * scale + 0.5f), last);
         out[i] = static_cast<uint32_t>(t);
     }
     lookUp(table, out, len);
 }
 
 namespace {
-
-// Beyond this a gradient's coefficients could overflow to infinities (and their sums to NaN) on a
-// span's pixels: such a gradient (its colours change across far less than a pixel, or its points
-// lie absurdly far out) is left to Cairo.
-constexpr double maxGradientCoefficient = 1e12;
-
-bool withinReach(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!(std::fabs(v) <= maxGradientCoefficient)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A linear gradient whose colour does not change along the span (a vertical gradient's rows, say):
 // its colour, so that the span is drawn as a solid one.
@@ -370,9 +358,6 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
         paint.tx = (device.xx * vx + device.yx * vy) / length2;
         paint.ty = (device.xy * vx + device.yy * vy) / length2;
         paint.t0 = ((device.x0 - x0) * vx + (device.y0 - y0) * vy) / length2;
-        if (!withinReach({paint.tx, paint.ty, paint.t0})) {
-            return false;
-        }
     } else if (cairo_pattern_get_type(pattern) == CAIRO_PATTERN_TYPE_RADIAL) {
         double x0, y0, r0, x1, y1, r1;
         cairo_pattern_get_radial_circles(pattern, &x0, &y0, &r0, &x1, &y1, &r1);
@@ -388,10 +373,6 @@ bool preparePaint(const PaintSnapshot& snapshot, const cairo_matrix_t& matrix, G
         paint.qy0 = device.y0 - y0;
         paint.r0 = r0;
         paint.scale = 1 / (r1 - r0);
-        if (!withinReach(
-                {paint.qxx, paint.qxy, paint.qx0, paint.qyx, paint.qyy, paint.qy0, paint.r0, paint.scale})) {
-            return false;
-        }
     } else {
         return false;
     }
