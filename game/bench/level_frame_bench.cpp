@@ -13,6 +13,7 @@
 // other arguments (make bench passes Google Benchmark's) are ignored.
 
 #include "allocator_setup.hpp"
+#include "counting_allocator.hpp"
 #include "engine_wiring.hpp"
 #include "frame_stages.hpp"
 #include "game_events.hpp"
@@ -33,67 +34,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto alignment = static_cast<std::size_t>(align);
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
-    if (void* p = std::aligned_alloc(alignment, rounded)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -170,13 +110,13 @@ Run replay(toolkit::Size size, double ratio, double from, double to, bool stages
         frame_stages::clock.on = stages;
         for (int64_t frame = 0; frame < frames; ++frame) {
             const double cpuStart = processCpuSeconds();
-            const uint64_t allocationsBefore = allocations.load();
+            const uint64_t allocationsBefore = wendo::bench::allocationsSoFar();
             frame_stages::clock.reset();
             app.runFrames(1);
             frame_stages::clock.enter(frame_stages::Stage::other);
             Frame f;
             f.seconds = last.virtualSeconds;
-            f.allocations = allocations.load() - allocationsBefore;
+            f.allocations = wendo::bench::allocationsSoFar() - allocationsBefore;
             f.cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
             f.wallMs = last.wallSeconds * 1000.0;
             for (size_t s = 0; s < f.stageMs.size(); ++s) {

@@ -12,6 +12,7 @@
 //
 // A capture is made with `wendo-headless --capture SECONDS:FILE` (docs/frame-capture.md).
 
+#include "counting_allocator.hpp"
 #include "render/raster/raster.hpp"
 #include "render/record/frame_capture.hpp"
 #include "render/record/renderer.hpp"
@@ -31,68 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto alignment = static_cast<std::size_t>(align);
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
-    if (void* p = std::aligned_alloc(alignment, rounded)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-// Counted for the whole benchmark program; the replay reads the count around each frame.
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace orvo::render {
 namespace {
@@ -188,10 +127,10 @@ void BM_Capture(benchmark::State& state, const std::filesystem::path& file, unsi
     int64_t frames = 0;
     uint64_t counted = 0;
     for (auto _ : state) {
-        const uint64_t before = allocations.load(std::memory_order_relaxed);
+        const uint64_t before = wendo::bench::allocationsSoFar();
         rasterizer.rasterize(*list, target, settings, fonts);
         if (++frames > warmFrames) {
-            counted += allocations.load(std::memory_order_relaxed) - before;
+            counted += wendo::bench::allocationsSoFar() - before;
         }
     }
     const bool same = pictureDigest(target) == capture->digest;
