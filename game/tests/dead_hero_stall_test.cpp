@@ -10,6 +10,7 @@
 #include "projectile.hpp"
 #include "scene.hpp"
 
+#include "real_game.hpp"
 #include "toolkit/headless/headless_app.hpp"
 
 #include <gtest/gtest.h>
@@ -24,35 +25,24 @@ constexpr double frame = 1.0 / 60.0;
 const toolkit::Size size{1280.0, 720.0};
 
 toolkit::PointerEvent at(double x, double y) {
-    toolkit::PointerEvent event;
-    event.localPosition = toolkit::Offset{x, y};
-    return event;
+    return testing::pointerAt(x, y);
 }
 
 class DeadHeroStall : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameRandom::seedAll(1);
         toolkit::headless::HeadlessConfig config;
         config.logicalSize = size;
-        config.assetBase = WENDO_ASSET_BASE;
-        _app = std::make_unique<toolkit::headless::HeadlessApp>(config);
-        wireEngine(_app->binding());
-        _painter = std::make_unique<WendoPainter>();
-        _app->runFrames(1);
+        _game.start(config);
+        _game.app->runFrames(1);
     }
-    void TearDown() override {
-        _painter.reset();
-        MachineGunProjectile::releaseSharedPaint();
-        _app.reset();
-        GameRandom::seedAll(std::nullopt);
-    }
+    void TearDown() override { _game.stop(); }
 
     // One frame: the clock moves on by `seconds` in whole frame periods (a stall skips frames), pending
     // asset replies are delivered, then the painter is told the frame's elapsed time.
     void step(double seconds = frame) {
-        _app->runFrames(std::llround(seconds / frame));
-        _painter->paint(size, seconds);
+        _game.app->runFrames(std::llround(seconds / frame));
+        _game.painter->paint(size, seconds);
     }
     // Steps until `done` holds, for at most `seconds`; true when it held.
     template <typename Done>
@@ -63,12 +53,11 @@ protected:
         return done();
     }
 
-    std::unique_ptr<toolkit::headless::HeadlessApp> _app;
-    std::unique_ptr<WendoPainter> _painter;
+    testing::RealGame _game;
 };
 
 TEST_F(DeadHeroStall, ATwoSecondFrameAfterDeathKeepsTheCameraFiniteFiresNothingAndStillEndsInTheMenu) {
-    WendoPainter& painter = *_painter;
+    WendoPainter& painter = *_game.painter;
     ASSERT_TRUE(painter.hasIntroFile());
     ASSERT_TRUE(stepUntil([&] { return painter.fade() == WendoFade::complete; }, 3.0));
     painter.onPointerDown(at(640, 600));

@@ -12,6 +12,7 @@
 #include "projectile.hpp"
 #include "scene.hpp"
 
+#include "real_game.hpp"
 #include "toolkit/headless/headless_app.hpp"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ constexpr double frame = 1.0 / 60.0;
 const AABB headAroundHelmet = AABB::fromValues(-57.0, -37.0, 57.0, 78.0);
 
 toolkit::PointerEvent at(double x, double y) {
-    toolkit::PointerEvent event;
-    event.localPosition = toolkit::Offset{x, y};
-    return event;
+    return testing::pointerAt(x, y);
 }
 
 struct Case {
@@ -48,28 +47,19 @@ std::string describe(const Case& c) {
 class Framing : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        GameRandom::seedAll(1);
         const Case& c = GetParam();
         _device = toolkit::Size{c.logical.width * c.ratio, c.logical.height * c.ratio};
         toolkit::headless::HeadlessConfig config;
         config.logicalSize = c.logical;
         config.devicePixelRatio = c.ratio;
-        config.assetBase = WENDO_ASSET_BASE;
-        _app = std::make_unique<toolkit::headless::HeadlessApp>(config);
-        wireEngine(_app->binding());
-        _painter = std::make_unique<WendoPainter>();
-        _app->runFrames(1);
+        _game.start(config);
+        _game.app->runFrames(1);
     }
-    void TearDown() override {
-        _painter.reset();
-        MachineGunProjectile::releaseSharedPaint();
-        _app.reset();
-        GameRandom::seedAll(std::nullopt);
-    }
+    void TearDown() override { _game.stop(); }
 
     void step() {
-        _app->runFrames(1);
-        _painter->paint(_device, frame);
+        _game.app->runFrames(1);
+        _game.painter->paint(_device, frame);
     }
     template <typename Done>
     bool stepUntil(Done done, double seconds) {
@@ -81,14 +71,14 @@ protected:
 
     // The box `local` around the world point `at`, in device pixels of the frame just drawn.
     AABB onScreen(const Vec2D& at, const AABB& local) const {
-        const Scene& level = *_painter->levelScene();
+        const Scene& level = *_game.painter->levelScene();
         const std::array<Vec2D, 2> corners = {at + Vec2D(local[0], local[1]), at + Vec2D(local[2], local[3])};
         return AABB::fromPoints(corners, level.viewTransform);
     }
 
     // Steps `seconds` and checks every frame; the first frame out of the window fails the case.
     void watch(const std::string& phase, double seconds, bool withBubble = false) {
-        const Hero& hero = _painter->levelScene()->hero();
+        const Hero& hero = _game.painter->levelScene()->hero();
         for (double t = 0; t < seconds && !hero.dead(); t += frame) {
             step();
             if (hero.dead()) {
@@ -112,7 +102,7 @@ protected:
                                     << phase << " (" << t << " s in): (" << box[0] << ", " << box[1]
                                     << ") - (" << box[2] << ", " << box[3] << ") in " << _device.width
                                     << " x " << _device.height << ", zoom "
-                                    << _painter->levelScene()->cameraZoom;
+                                    << _game.painter->levelScene()->cameraZoom;
             }
         }
     }
@@ -120,7 +110,7 @@ protected:
     // The hints never cover the hero, his health bar or his bubble: neither the counter nor any of
     // the signs (whichever the moment shows) overlaps their boxes.
     void checkHudClear(std::vector<std::pair<const char*, AABB>> boxes, const std::string& phase, double t) {
-        const Scene& level = *_painter->levelScene();
+        const Scene& level = *_game.painter->levelScene();
         if (!level.hud) {
             return;
         }
@@ -145,13 +135,12 @@ protected:
     // The bubble in its group's frame (its body and tail, with the stroke).
     static inline const AABB bubbleBox = AABB::fromValues(-3.0, -83.0, 193.0, 3.0);
     toolkit::Size _device;
-    std::unique_ptr<toolkit::headless::HeadlessApp> _app;
-    std::unique_ptr<WendoPainter> _painter;
+    testing::RealGame _game;
     std::unique_ptr<kestro::Component> _bubble;
 };
 
 TEST_P(Framing, TheHerosHeadAndHealthBarStayInTheWindow) {
-    WendoPainter& painter = *_painter;
+    WendoPainter& painter = *_game.painter;
     const toolkit::Size size = GetParam().logical;
     ASSERT_TRUE(painter.hasIntroFile());
     ASSERT_TRUE(stepUntil([&] { return painter.fade() == WendoFade::complete; }, 3.0));

@@ -13,6 +13,7 @@
 #include "projectile.hpp"
 #include "scene.hpp"
 
+#include "real_game.hpp"
 #include "toolkit/headless/headless_app.hpp"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ constexpr double frame = 1.0 / 60.0;
 const toolkit::Size size{640.0, 360.0};
 
 toolkit::PointerEvent at(double x, double y) {
-    toolkit::PointerEvent event;
-    event.localPosition = toolkit::Offset{x, y};
-    return event;
+    return testing::pointerAt(x, y);
 }
 
 using Voice = toolkit::audio::VoiceId;
@@ -102,35 +101,28 @@ private:
 class GameSoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameRandom::seedAll(1);
         toolkit::headless::HeadlessConfig config;
         config.logicalSize = size;
-        config.assetBase = WENDO_ASSET_BASE;
         config.recordAudio = true;
-        _app = std::make_unique<toolkit::headless::HeadlessApp>(config);
-        wireEngine(_app->binding());
-        _painter = std::make_unique<WendoPainter>();
+        _game.start(config);
         _ears = std::make_unique<Ears>(mixer());
-        _painter->sound().setPlayListener([this](Cue cue, Voice voice) {
+        _game.painter->sound().setPlayListener([this](Cue cue, Voice voice) {
             plays[cue].push_back(mixer().framesRendered());
             playedAt[voice] = mixer().framesRendered();
         });
-        _app->runFrames(1);
+        _game.app->runFrames(1);
     }
     void TearDown() override {
         _ears.reset();
-        _painter.reset();
-        MachineGunProjectile::releaseSharedPaint();
-        _app.reset();
-        GameRandom::seedAll(std::nullopt);
+        _game.stop();
     }
 
-    toolkit::audio::Mixer& mixer() { return _app->binding().mixer(); }
+    toolkit::audio::Mixer& mixer() { return _game.app->binding().mixer(); }
 
     // The painter paints the frame, then the app runs the next one, which mixes its audio.
     void step() {
-        _painter->paint(size, frame);
-        _app->runFrames(1);
+        _game.painter->paint(size, frame);
+        _game.app->runFrames(1);
         toolkit::audio::VoiceStart buffer[64];
         for (size_t n; (n = mixer().takeStarts(buffer)) > 0;) {
             for (size_t i = 0; i < n; ++i) {
@@ -146,11 +138,12 @@ protected:
         return done();
     }
     void startLevel() {
-        ASSERT_TRUE(stepUntil([&] { return _painter->fade() == WendoFade::complete; }, 5.0));
-        _painter->onPointerDown(at(320, 300));
-        _painter->onPointerUp(at(320, 300));
+        ASSERT_TRUE(stepUntil([&] { return _game.painter->fade() == WendoFade::complete; }, 5.0));
+        _game.painter->onPointerDown(at(320, 300));
+        _game.painter->onPointerUp(at(320, 300));
         ASSERT_TRUE(stepUntil(
-            [&] { return _painter->levelScene() != nullptr && _painter->levelScene()->started; }, 10.0));
+            [&] { return _game.painter->levelScene() != nullptr && _game.painter->levelScene()->started; },
+            10.0));
     }
     // Moves a pickup of `type` that is still there to just ahead of the hero; false when there is none.
     static bool bringPickup(Scene& level, int type) {
@@ -164,11 +157,10 @@ protected:
         return false;
     }
     void backToTheMenu() {
-        ASSERT_TRUE(stepUntil([&] { return _painter->levelScene() == nullptr; }, 30.0));
+        ASSERT_TRUE(stepUntil([&] { return _game.painter->levelScene() == nullptr; }, 30.0));
     }
 
-    std::unique_ptr<toolkit::headless::HeadlessApp> _app;
-    std::unique_ptr<WendoPainter> _painter;
+    testing::RealGame _game;
     std::unique_ptr<Ears> _ears;
     std::map<Cue, std::vector<int64_t>> plays;
     std::map<Voice, int64_t> playedAt;
@@ -177,32 +169,32 @@ protected:
 
 TEST_F(GameSoundTest, EveryCueStartsAtItsEventsFirstSampleAndTheMixNeverClips) {
     for (int cue = 0; cue < cueCount; ++cue) {
-        ASSERT_TRUE(_painter->sound().loaded(static_cast<Cue>(cue))) << cueName(static_cast<Cue>(cue));
+        ASSERT_TRUE(_game.painter->sound().loaded(static_cast<Cue>(cue))) << cueName(static_cast<Cue>(cue));
     }
     // A fight down the road until the crowd kills the hero, with each gun in turn: a pickup of each
     // kind is brought to just ahead of him, so the layout's luck does not decide what he fires.
     startLevel();
-    Scene* level = _painter->levelScene();
+    Scene* level = _game.painter->levelScene();
     const Hero* hero = &level->hero();
-    _painter->onPointerDown(at(320, 150));
-    _painter->onPointerMove(at(320, 350));
+    _game.painter->onPointerDown(at(320, 150));
+    _game.painter->onPointerMove(at(320, 350));
     ASSERT_TRUE(bringPickup(*level, 1));
     ASSERT_TRUE(stepUntil([&] { return hero->weapon() == HeroWeapon::machineGun; }, 5.0));
     ASSERT_TRUE(stepUntil([&] { return hero->kills() >= 3 || hero->dead(); }, 10.0));
     ASSERT_TRUE(bringPickup(*level, 0));
     ASSERT_TRUE(stepUntil([&] { return hero->weapon() == HeroWeapon::railGun || hero->dead(); }, 5.0));
     ASSERT_TRUE(stepUntil([&] { return hero->dead(); }, 60.0));
-    _painter->onPointerUp(at(320, 350));
+    _game.painter->onPointerUp(at(320, 350));
     backToTheMenu();
     // A walk to the end fence, which is brought to just ahead of the hero: the truck drives off.
     startLevel();
-    level = _painter->levelScene();
+    level = _game.painter->levelScene();
     hero = &level->hero();
-    _painter->onPointerDown(at(320, 150));
-    _painter->onPointerMove(at(320, 350));
+    _game.painter->onPointerDown(at(320, 150));
+    _game.painter->onPointerMove(at(320, 350));
     level->ending->move(Vec2D(0.0, hero->position().y + 150.0 - level->ending->endLine()));
     ASSERT_TRUE(stepUntil([&] { return level->reachedEnd(); }, 20.0));
-    _painter->onPointerUp(at(320, 350));
+    _game.painter->onPointerUp(at(320, 350));
     backToTheMenu();
 
     std::set<Cue> heard;
@@ -232,7 +224,7 @@ TEST_F(GameSoundTest, EveryCueStartsAtItsEventsFirstSampleAndTheMixNeverClips) {
         EXPECT_EQ(startedAt[voice], frameStart) << "voice " << voice;
     }
 
-    const std::vector<float>& mix = _app->audioMix();
+    const std::vector<float>& mix = _game.app->audioMix();
     ASSERT_GT(mix.size(), 800u * 2);
     EXPECT_TRUE(std::all_of(mix.begin(), mix.begin() + 800 * 2, [](float s) { return s == 0.0f; }))
         << "the first frame is not silent";
