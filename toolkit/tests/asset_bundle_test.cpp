@@ -64,6 +64,11 @@ TEST_F(AssetBundleTest, MissingOrUnreadableAssetsCompleteWithAnError) {
     AssetBundle bundle(tasks, root);
     EXPECT_EQ(load(bundle, tasks, "assets/missing.orvo").error, "asset not found: assets/missing.orvo");
     EXPECT_EQ(load(bundle, tasks, "assets/sub").error, "asset is not a file: assets/sub");
+    // Sparse: forty gigabytes on paper; refused by its size, no allocation tried.
+    write("assets/huge.orvo", "");
+    fs::resize_file(root / "assets" / "huge.orvo", 40'000'000'000ull);
+    EXPECT_EQ(load(bundle, tasks, "assets/huge.orvo").error,
+              "asset is larger than 256 MiB: assets/huge.orvo");
     write("assets/locked.orvo", "x");
     fs::permissions(root / "assets" / "locked.orvo", fs::perms::none);
     if (::geteuid() != 0) { // root reads anything

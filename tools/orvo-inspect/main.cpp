@@ -1,15 +1,14 @@
 // orvo-inspect: prints what an .orvo file holds, or validates it (--check).
 
+#include "files/bounded_read.hpp"
 #include "format/orvo_reader.hpp"
 #include "inspect_print.hpp"
 #include "render/artboard/preview.hpp"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -212,12 +211,15 @@ int main(int argc, char** argv) {
     if (options.render && options.out.empty()) {
         return usageError("--render needs --out FILE.png");
     }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::cerr << "orvo-inspect: cannot read " << options.file << "\n";
+    // The game's own limit for one asset.
+    constexpr uint64_t kMaxFileBytes = 256u << 20;
+    const wendo::files::BoundedRead read = wendo::files::readBounded(options.file, kMaxFileBytes);
+    if (!read.ok()) {
+        std::cerr << "orvo-inspect: cannot read " << options.file << ": "
+                  << wendo::files::describe(read, kMaxFileBytes) << "\n";
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& bytes = read.bytes;
     orvo::format::LoadError error;
     auto file = orvo::format::readFile(bytes.data(), bytes.size(), &error);
     if (!file) {

@@ -1,13 +1,15 @@
 // orvo-pack: compiles a JSON asset source (docs/assets.md) into an .orvo file.
 
+#include "files/bounded_read.hpp"
+#include "files/file_replace.hpp"
 #include "format/orvo_writer.hpp"
 #include "orvo_source.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -35,39 +37,20 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-bool readAll(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *out = buffer.str();
-    return !in.bad();
-}
+// Far above any real source (the largest is a few hundred kilobytes).
+constexpr uint64_t kMaxSourceBytes = 64u << 20;
 
-// Written beside the target and renamed over it, so a failed run never leaves half a file. Returns
-// why the file could not be written, or an empty string.
+// Written in full or not at all (a failed run never leaves half a file). Returns why the file could
+// not be written, or an empty string.
 [[nodiscard]] std::string writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            return "cannot write " + temporary.string();
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot write " + path.string();
-    }
-    return {};
+    return wendo::files::replaceFile(path, [&bytes](std::FILE* out) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() ? std::string()
+                                                                               : std::strerror(errno);
+    });
 }
 
 } // namespace
@@ -104,12 +87,14 @@ int main(int argc, char** argv) {
         return usageError("no output file (-o OUT.orvo)");
     }
     std::string display = std::filesystem::path(source).filename().string();
-    std::string text;
-    if (!readAll(source, &text)) {
-        std::cerr << display << ": cannot read " << source << "\n";
+    const wendo::files::BoundedRead read = wendo::files::readBounded(source, kMaxSourceBytes);
+    if (!read.ok()) {
+        std::cerr << display << ": cannot read " << source << ": "
+                  << wendo::files::describe(read, kMaxSourceBytes) << "\n";
         return 1;
     }
-    orvo::source::CompileResult result = orvo::source::compileSource(text);
+    orvo::source::CompileResult result = orvo::source::compileSource(
+        std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
     if (!result.file) {
         std::cerr << display << ": " << result.error << "\n";
         return 1;

@@ -8,8 +8,11 @@
 #include "game_random.hpp"
 
 #include "api/engine_state.hpp"
+#include "files/bounded_read.hpp"
+#include "texture_registry.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
+#include "toolkit/texture_channel.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -138,6 +141,23 @@ int64_t shotFrame(const Options& options, const Shot& shot) {
     return std::llround(shot.seconds * options.fps);
 }
 
+// The game draws into one texture of the size times the ratio (rounded): a side of no pixel, or one
+// the host refuses, would draw nothing at all. Empty when the texture can be made.
+std::string devicePixelProblem(const Options& options) {
+    const double w = std::round(options.size.width * options.ratio);
+    const double h = std::round(options.size.height * options.ratio);
+    const auto most = static_cast<double>(textures::TextureRegistry::maxDimension);
+    if (w < 1 || h < 1 || w > most || h > most || w * h > static_cast<double>(toolkit::maxTexturePixels)) {
+        char sides[64];
+        std::snprintf(sides, sizeof sides, "%.0fx%.0f", w, h);
+        return "--size with --ratio gives " + std::string(sides) +
+               " device pixels; each side must be from 1 to " +
+               std::to_string(textures::TextureRegistry::maxDimension) + " and the whole at most " +
+               std::to_string(toolkit::maxTexturePixels) + " pixels";
+    }
+    return {};
+}
+
 // Parses argv into `options`; on error prints the reason and returns false.
 bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     auto fail = [](const std::string& why) {
@@ -228,8 +248,9 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
             const size_t colon = value.find(':');
             const auto seconds =
                 colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
-            if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
-                return fail("--shot takes SECONDS:FILE.png, not '" + std::string(value) + "'");
+            if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
+                return fail("--shot takes SECONDS:FILE.png with SECONDS from 0 to 86400, not '" +
+                            std::string(value) + "'");
             }
             options.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
         } else {
@@ -238,6 +259,9 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
     }
     if (options.livePerLevel && !options.events) {
         return fail("--live-per-level adds to the --events lines; give --events too");
+    }
+    if (std::string why = devicePixelProblem(options); !why.empty()) {
+        return fail(why);
     }
     if (options.seconds.has_value() == options.frames.has_value()) {
         return fail("give exactly one of --seconds and --frames");
@@ -251,15 +275,17 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
 }
 
 std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "wendo-headless: cannot read script " << path << "\n";
+    // A script of a few hours' play is a few hundred kilobytes.
+    constexpr uint64_t kMaxScriptBytes = 16u << 20;
+    const wendo::files::BoundedRead read = wendo::files::readBounded(path, kMaxScriptBytes);
+    if (!read.ok()) {
+        std::cerr << "wendo-headless: cannot read script " << path << ": "
+                  << wendo::files::describe(read, kMaxScriptBytes) << "\n";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
     std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(text.str(), &events); !error.empty()) {
+    if (std::string error = toolkit::headless::parsePointerScript(text, &events); !error.empty()) {
         std::cerr << "wendo-headless: " << path << ": " << error << "\n";
         return std::nullopt;
     }

@@ -2,10 +2,12 @@
 
 #include "toolkit/task_queue.hpp"
 
+#include "files/bounded_read.hpp"
+
 #include <cassert>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <system_error>
 
 #if defined(__APPLE__)
@@ -34,22 +36,30 @@ AssetResult readAsset(const std::filesystem::path& base, const std::string& name
     if (!std::filesystem::is_regular_file(status)) {
         return failure("asset is not a file: " + name);
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        return failure("cannot open asset " + name + ": " + std::strerror(errno));
+    // The bytes are allocated on the worker thread: a file of absurd size (a sparse file, say) is
+    // refused by its size, and a failed allocation is reported like any other unreadable asset.
+    wendo::files::BoundedRead read;
+    try {
+        read = wendo::files::readBounded(*path, AssetBundle::kMaxAssetBytes);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory to read asset " + name);
     }
-    AssetResult result;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length < 0 || !in) {
-        return failure("cannot read asset " + name);
+    switch (read.failure) {
+    case wendo::files::ReadFailure::none:
+        return AssetResult{std::move(read.bytes), std::nullopt};
+    case wendo::files::ReadFailure::missing:
+        return failure("asset not found: " + name);
+    case wendo::files::ReadFailure::folder:
+        return failure("asset is not a file: " + name);
+    case wendo::files::ReadFailure::tooLarge:
+        return failure("asset is larger than " + wendo::files::byteSize(AssetBundle::kMaxAssetBytes) + ": " +
+                       name);
+    case wendo::files::ReadFailure::cannotOpen:
+        return failure("cannot open asset " + name + ": " + std::strerror(read.errorNumber));
+    case wendo::files::ReadFailure::cannotRead:
+        break;
     }
-    result.bytes.resize(static_cast<size_t>(length));
-    if (length > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), length)) {
-        return failure("cannot read asset " + name);
-    }
-    return result;
+    return failure("cannot read asset " + name + ": " + std::strerror(read.errorNumber));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/headless/png_writer.hpp"
 
+#include "files/file_replace.hpp"
 #include "texture_registry.hpp"
 
 #include <png.h>
@@ -46,12 +47,16 @@ std::string writePng(const textures::Texture& texture, const std::filesystem::pa
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    std::string error;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) == 0) {
-        error = "cannot write " + path.string() + ": " + image.message;
-    }
-    png_image_free(&image);
-    return error;
+    // Through a temporary file: libpng removes a file it failed to finish, which must never be a
+    // shot that was already there.
+    return wendo::files::replaceFile(path, [&](std::FILE* file) {
+        std::string error;
+        if (png_image_write_to_stdio(&image, file, 0, rgba.data(), w * 4, nullptr) == 0) {
+            error = image.message;
+        }
+        png_image_free(&image);
+        return error;
+    });
 }
 
 } // namespace toolkit::headless
