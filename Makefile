@@ -11,6 +11,8 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 FUZZ_SECONDS ?= 600
+# The window soak runs on this X display; empty: on a private one (xvfb-run).
+SOAK_DISPLAY ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz soak format clean
@@ -70,15 +72,21 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
-# Long play: 10,000 frames (at least eight levels) under AddressSanitizer + LeakSanitizer, then 36,000
-# frames optimised with resident memory growth below 1 MiB from the second level's end to the last's.
+# Long play, headless: 10,000 frames (at least eight levels) under AddressSanitizer + LeakSanitizer at
+# 640x360; 36,000 frames optimised at 1280x720 with resident memory growth below 1 MiB and heap growth
+# below 2 MiB from the second level's end to the last's; a level played to the end of the road at
+# 960x540. Then the windowed game under AddressSanitizer on a virtual X server for three minutes:
+# sessions closed on the title and mid-level, the window resized as they go.
 soak: deps
 	cmake --preset asan
-	cmake --build --preset asan --target wendo-headless
+	cmake --build --preset asan --target wendo-headless wendo
 	sh tools/soak/soak.sh build/asan/wendo-headless 10000 8
 	cmake --preset release
 	cmake --build --preset release --target wendo-headless
-	sh tools/soak/soak.sh build/release/wendo-headless 36000 8 1024
+	sh tools/soak/soak.sh --size 1280x720 --rss-limit 1024 --heap-limit 2048 build/release/wendo-headless 36000 8
+	sh tools/soak/soak.sh --size 960x540 --script tools/soak/road_script.txt --min-ends 1 \
+	  build/release/wendo-headless 18000 1
+	DISPLAY=$(SOAK_DISPLAY) sh tools/soak/window_soak.sh build/asan/wendo 180
 
 # Fuzz targets: the .orvo reader, the asset compiler (a whole JSON source, and SVG path data), the
 # method channel codec and the renderer's path and paint byte decoders. `make fuzz` runs each one in

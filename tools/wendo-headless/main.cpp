@@ -30,6 +30,20 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WENDO_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WENDO_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(WENDO_SANITIZER_ALLOCATOR)
+// The sanitizer runtime's own count (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr const char* usage =
@@ -69,10 +83,10 @@ constexpr const char* help =
     "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
     "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
     "                         application has released what it holds\n"
-    "  --live-per-level       with --events, add 'live_total=N rss_kib=N' to every menu line: the engine's\n"
-    "                         live objects of all kinds together and the process's resident memory\n"
-    "                         (KiB) at the moment the menu is back, so that levels played and left can\n"
-    "                         be compared with the first menu\n"
+    "  --live-per-level       with --events, add 'live_total=N rss_kib=N heap=N' to every menu line: the\n"
+    "                         engine's live objects of all kinds together, the process's resident memory\n"
+    "                         (KiB) and the bytes it holds on the heap at the moment the menu is back, so\n"
+    "                         that levels played and left can be compared with the first menu\n"
     "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
     "                         to this executable (or in ../share/wendo)\n"
     "  --help                 this text\n"
@@ -346,6 +360,20 @@ long residentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The bytes the program holds on the heap: what the sanitizer's allocator or glibc's counts as handed
+// out and not freed (0 where neither is there). Unlike the resident memory, it moves by the bytes a
+// leak keeps, not by the pages the allocator happens to keep.
+size_t heapInUseBytes() {
+#if defined(WENDO_SANITIZER_ALLOCATOR)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
 double processCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -390,7 +418,8 @@ public:
             line = "menu";
             if (_livePerLevel) {
                 line += " live_total=" + std::to_string(liveTotal()) +
-                        " rss_kib=" + std::to_string(residentKib());
+                        " rss_kib=" + std::to_string(residentKib()) +
+                        " heap=" + std::to_string(heapInUseBytes());
             }
             break;
         case Kind::load:
