@@ -25,7 +25,7 @@ struct BoundedRead {
 
 // Reads the whole file at `path`, refusing it once it holds more than `limit` bytes. Pipes and devices
 // are read up to the limit too, so /dev/zero ends in tooLarge rather than in an endless allocation.
-BoundedRead readBounded(const std::filesystem::path& path, uint64_t limit);
+[[nodiscard]] BoundedRead readBounded(const std::filesystem::path& path, uint64_t limit);
 
 // "no such file", "it is a folder", "it is larger than 16 MiB", "Permission denied", ...
 std::string describe(const BoundedRead& read, uint64_t limit);

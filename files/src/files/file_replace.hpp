@@ -12,7 +12,7 @@ namespace wendo::files {
 // `path`; if `write` returns a reason, or writing or renaming fails, the temporary file is removed and
 // whatever was at `path` stays as it was. The new file gets the usual permissions (0666 less the
 // umask). Returns an empty string on success, else why the file was not written, naming `path`.
-std::string replaceFile(const std::filesystem::path& path,
-                        const std::function<std::string(std::FILE*)>& write);
+[[nodiscard]] std::string replaceFile(const std::filesystem::path& path,
+                                      const std::function<std::string(std::FILE*)>& write);
 
 } // namespace wendo::files
