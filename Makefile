@@ -13,6 +13,9 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 600
 # The window soak runs on this X display; empty: on a private one (xvfb-run).
 SOAK_DISPLAY ?=
+# Tests run in parallel, one at a time per core this process may use (nproc honours the CPU affinity);
+# tests that must not run beside others say so in their CTest properties (RUN_SERIAL, RESOURCE_LOCK).
+TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz soak format clean
@@ -58,12 +61,12 @@ test: test-release test-asan
 test-release: deps
 	cmake --preset release
 	cmake --build --preset release
-	ctest --preset release
+	ctest --preset release -j $(TEST_JOBS)
 
 test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	ctest --preset asan -j $(TEST_JOBS)
 
 bench: deps
 	cmake --preset release

@@ -59,17 +59,48 @@ function(wendo_library name)
   endif()
 endfunction()
 
-# wendo_test(name SOURCES... [DEPS ...] [LABELS ...]) : a GoogleTest executable registered with CTest.
+# wendo_refuse_unparsed(function) : stops the configure when a call to `function` passed arguments
+# its cmake_parse_arguments did not take (a misspelt keyword would otherwise be dropped silently).
+macro(wendo_refuse_unparsed function)
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+endmacro()
+
+# wendo_test(name SOURCES... [DEPS ...] [LABELS ...] [RUN_SERIAL]) : a GoogleTest executable registered
+# with CTest, each of its tests labelled `unit` or with every one of LABELS. RUN_SERIAL keeps its tests
+# from running beside any other test (for those that measure or need the whole machine).
 function(wendo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  wendo_refuse_unparsed(wendo_test)
   add_executable(${name} ${ARG_SOURCES})
   wendo_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} wendo_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/testing)
   set(labels unit)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+  foreach(label IN LISTS labels)
+    if(NOT label MATCHES "^[A-Za-z0-9_-]+$")
+      message(FATAL_ERROR "wendo_test(${name}): label '${label}' must be letters, digits, '_' or '-'")
+    endif()
+  endforeach()
+  # gtest_discover_tests hands PROPERTIES through a generated script that splits lists again, so only
+  # the first of several labels would survive. The labels (and RUN_SERIAL) are set instead by a script
+  # of our own that CTest includes after the discovered tests, over the list of their names.
+  set(serial "")
+  if(ARG_RUN_SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
+  # NO_PRETTY_VALUES: a case is named by its suite's name generator, never by its printed value.
+  gtest_discover_tests(${name} TEST_LIST ${name}_TESTS NO_PRETTY_VALUES TRUE DISCOVERY_TIMEOUT 60)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${script}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\"${serial})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # wendo_benchmark(name SOURCES... [DEPS ...]) : a Google Benchmark executable in <build>/bench,

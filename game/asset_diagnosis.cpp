@@ -1,15 +1,17 @@
 #include "asset_diagnosis.hpp"
 
+#include "orvo_file_header.hpp"
+
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace wendo {
 
 namespace {
 
-constexpr std::array<uint8_t, 4> magic = {'O', 'R', 'V', 'O'};
-constexpr uint32_t formatVersion = 1;
-constexpr size_t headerSize = 8;
+constexpr auto& magic = orvo::file_header::magic;
+constexpr uint32_t formatVersion = orvo::file_header::version;
+constexpr size_t headerSize = orvo::file_header::size;
 
 } // namespace
 
@@ -17,7 +19,7 @@ std::string unloadableReason(std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
         return "is empty";
     }
-    if (bytes.size() < magic.size() || !std::equal(magic.begin(), magic.end(), bytes.begin())) {
+    if (bytes.size() < std::size(magic) || !std::equal(std::begin(magic), std::end(magic), bytes.begin())) {
         return "is not an .orvo file (it does not begin with \"ORVO\")";
     }
     if (bytes.size() < headerSize) {

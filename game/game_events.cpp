@@ -25,9 +25,13 @@ void emitGameEvent(const GameEvent& event) {
 void reportMissingAsset(std::string_view asset, std::string_view what) {
     static std::set<std::pair<std::string, std::string>> reported;
     if (reported.emplace(std::string(asset), std::string(what)).second) {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(asset.size()), asset.data(),
-                     static_cast<int>(what.size()), what.data());
+        printAssetProblem(asset, what);
     }
+}
+
+void printAssetProblem(std::string_view asset, std::string_view reason) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(asset.size()), asset.data(),
+                 static_cast<int>(reason.size()), reason.data());
 }
 
 } // namespace wendo

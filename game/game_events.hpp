@@ -69,4 +69,8 @@ namespace wendo {
 // `assets/zombies_separate.orvo: no number input "Pose" in "Male Zombie 3"`; the caller skips the object.
 void reportMissingAsset(std::string_view asset, std::string_view what);
 
+// The one place the game says what is wrong with one of its files: "ASSET: REASON" on one line of
+// stderr (`assets/end.orvo: is empty`).
+void printAssetProblem(std::string_view asset, std::string_view reason);
+
 } // namespace wendo

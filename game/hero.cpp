@@ -10,7 +10,10 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace wendo {
 namespace {
@@ -58,6 +61,25 @@ Vec2D ease(const Vec2D& value, const Vec2D& target, double amount) {
 
 bool inUnitRange(double t) {
     return t >= 0.0 && t <= 1.0;
+}
+
+// Hands every element of `list` that is `finished` to `retire` (which may move from it) and closes the
+// gaps, keeping the order of the rest. std::erase_if cannot do this: its predicate must not change the
+// elements.
+template <typename T, typename Finished, typename Retire>
+void retireFinished(std::vector<T>& list, Finished finished, Retire retire) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (finished(list[i])) {
+            retire(list[i]);
+        } else {
+            if (kept != i) {
+                list[kept] = std::move(list[i]);
+            }
+            ++kept;
+        }
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
 }
 
 } // namespace
@@ -529,17 +551,15 @@ void Hero::_advanceProjectiles(double seconds) {
         }
         projectile->advance(*this, seconds);
     }
-    std::erase_if(_projectiles, [this](std::unique_ptr<Projectile>& projectile) {
-        if (!projectile->isDead()) {
-            return false;
-        }
-        if (_spareProjectiles.size() < maxSpareProjectiles) {
-            _spareProjectiles.push_back(std::move(projectile));
-        } else {
-            projectile->dispose();
-        }
-        return true;
-    });
+    retireFinished(
+        _projectiles, [](const std::unique_ptr<Projectile>& projectile) { return projectile->isDead(); },
+        [this](std::unique_ptr<Projectile>& projectile) {
+            if (_spareProjectiles.size() < maxSpareProjectiles) {
+                _spareProjectiles.push_back(std::move(projectile));
+            } else {
+                projectile->dispose();
+            }
+        });
 }
 
 void Hero::_popHead(const ZombieSceneObject& zombie) {
@@ -560,17 +580,15 @@ void Hero::drawProjectiles(kestro::Renderer& renderer) {
 }
 
 void Hero::addBatchMachines(std::vector<kestro::StateMachine*>& list) {
-    std::erase_if(_overlayEffects, [this](OverlayEffect& effect) {
-        if (effect.frames != overlayFrames) {
-            return false;
-        }
-        if (_spareShotWords.size() < maxSpareShotWords) {
-            _spareShotWords.push_back(std::move(effect));
-        } else {
-            effect.dispose();
-        }
-        return true;
-    });
+    retireFinished(
+        _overlayEffects, [](const OverlayEffect& effect) { return effect.frames == overlayFrames; },
+        [this](OverlayEffect& effect) {
+            if (_spareShotWords.size() < maxSpareShotWords) {
+                _spareShotWords.push_back(std::move(effect));
+            } else {
+                effect.dispose();
+            }
+        });
     if (!_dead) {
         list.push_back(_healthBarMachine);
     }

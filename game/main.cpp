@@ -40,10 +40,7 @@ MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler) {
 }
 
 double WendoPainter::frameSeconds(double seconds) {
-    if (!(seconds > 0.0)) {
-        return 0.0;
-    }
-    return std::min(seconds, maxFrameSeconds);
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 WendoPainter::WendoPainter()
@@ -63,12 +60,12 @@ WendoPainter::~WendoPainter() = default;
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
     if (!result.ok()) {
-        _failIntro("cannot be read (" + *result.error + ")");
+        _failIntro("cannot be read (" + result.error() + ")");
         return;
     }
-    _introFile = kestro::decodeFFIOrvoFile(result.bytes);
+    _introFile = kestro::decodeFFIOrvoFile(*result);
     if (!_introFile) {
-        _failIntro(unloadableReason(result.bytes));
+        _failIntro(unloadableReason(*result));
         return;
     }
     if (std::string missing = _takeMenu(); !missing.empty()) {
@@ -120,8 +117,8 @@ void WendoPainter::_failIntro(const std::string& reason) {
         _introFile->dispose();
         _introFile.reset();
     }
+    printAssetProblem(introAsset, reason);
     const std::string line = std::string(introAsset) + ": " + reason;
-    std::fprintf(stderr, "%s\n", line.c_str());
     if (const MenuFailureHandler& handler = menuFailureHandler()) {
         handler(line);
     }

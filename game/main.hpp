@@ -35,13 +35,10 @@ public:
     // Opacity change per second of frame time: a fade lasts 1.25 s.
     static constexpr double fadeRate = 0.8;
     static constexpr uint32_t overlayColor = 0xFF000000;
-    // The most game time one frame may advance: 0.1 s, six frames at 60 Hz. A longer frame (a
-    // suspended laptop, a debugger, a window being dragged) advances the fades, the menu and the level
-    // by this much only, so the game slows down instead of stepping the hero past the end fence,
-    // firing a burst of shots or feeding the camera's easing a factor it cannot take.
-    static constexpr double maxFrameSeconds = 0.1;
-    // The seconds a frame of `seconds` advances the game: clamped to 0 .. maxFrameSeconds, and 0 for
-    // a value that is not a number.
+    // The seconds a frame of `seconds` advances the game: the frame's own, however long, and 0 for a
+    // negative value or one that is not finite (a clock that went backwards or a broken reading). A
+    // long frame completes a fade at once; the level's rules hold for any step (the fence is a
+    // line-crossing test, a step fires at most one burst, every easing is bounded by min(1, ...)).
     static double frameSeconds(double seconds);
 
     // Requests the menu's animation file from the application's asset bundle.

@@ -95,9 +95,9 @@ struct Probe {
     std::string_view asset;
     std::string_view name;
 
-    Probe(kestro::File& file, std::string_view assetName, std::string_view artboardName)
-        : artboard(requireArtboard(file, assetName, artboardName)),
-          machine(requireMachine(*artboard, assetName, artboardName)), asset(assetName), name(artboardName) {}
+    Probe(std::unique_ptr<kestro::Artboard> found, std::string_view assetName, std::string_view artboardName)
+        : artboard(std::move(found)), machine(requireMachine(*artboard, assetName, artboardName)),
+          asset(assetName), name(artboardName) {}
     ~Probe() {
         machine->dispose();
         artboard->dispose();
@@ -126,37 +126,51 @@ struct Probe {
     }
 };
 
+// The probe of a piece play does without: nothing when `file` lacks the artboard, and an asset error
+// when the artboard is there without its state machine.
+std::unique_ptr<Probe> probeIfPresent(kestro::File& file, std::string_view asset, std::string_view name) {
+    auto artboard = file.artboard(name);
+    return artboard ? std::make_unique<Probe>(std::move(artboard), asset, name) : nullptr;
+}
+
 void checkMachineOf(kestro::Artboard& artboard, std::string_view asset, std::string_view name) {
     auto machine = requireMachine(artboard, asset, name);
     machine->dispose();
 }
 
-// Everything the hero, the zombies, their pieces, the pickups and the scenery ask for during play.
+// What play cannot do without: the hero's "Pew", the inputs of every zombie, head and limb artboard the
+// zombies file has, and the tree, cloud and bullets machines. The pieces play skips when they are
+// missing are not required: "Death" (the hero then dies without a death marker), a zombie artboard
+// (none of that kind is placed), "Head" (no head pops) and "Arm", "Leg" or "Leg bone" (none of that
+// piece is knocked off).
 void checkPlayAssets(Scene::Assembly& a) {
-    { const Probe pew(*a.characterFile, Scene::characterAsset, "Pew"); }
-    { const Probe death(*a.characterFile, Scene::characterAsset, "Death"); }
+    {
+        const Probe pew(requireArtboard(*a.characterFile, Scene::characterAsset, "Pew"),
+                        Scene::characterAsset, "Pew");
+    }
     for (const char* kind : {"Male Zombie ", "Female Zombie "}) {
         for (int n = 1; n <= 8; ++n) {
             const std::string name = kind + std::to_string(n);
-            const Probe zombie(*a.zombiesFile, Scene::zombiesAsset, name);
-            zombie.number("Pose");
-            zombie.number("Hit");
-            zombie.boolean("IsDeath");
-            zombie.boolean("Death_2");
-            zombie.trigger("Bullet_1");
-            zombie.trigger("Bullet_2");
-            zombie.trigger("Bullet_3");
+            if (const auto zombie = probeIfPresent(*a.zombiesFile, Scene::zombiesAsset, name)) {
+                zombie->number("Pose");
+                zombie->number("Hit");
+                zombie->boolean("IsDeath");
+                zombie->boolean("Death_2");
+                zombie->trigger("Bullet_1");
+                zombie->trigger("Bullet_2");
+                zombie->trigger("Bullet_3");
+            }
         }
     }
-    {
-        const Probe head(*a.zombiesFile, Scene::zombiesAsset, "Head");
-        head.number("numRot2D");
-        head.number("numRot3D");
+    if (const auto head = probeIfPresent(*a.zombiesFile, Scene::zombiesAsset, "Head")) {
+        head->number("numRot2D");
+        head->number("numRot3D");
     }
     for (const char* name : {"Arm", "Leg", "Leg bone"}) {
-        const Probe piece(*a.zombiesFile, Scene::zombiesAsset, name);
-        piece.number("numAmount");
-        piece.trigger("End");
+        if (const auto piece = probeIfPresent(*a.zombiesFile, Scene::zombiesAsset, name)) {
+            piece->number("numAmount");
+            piece->trigger("End");
+        }
     }
     for (size_t i = 0; i < a.treeArtboards.size(); ++i) {
         checkMachineOf(*a.treeArtboards[i], Scene::backgroundAsset, "Tree_" + std::to_string(i + 1));
@@ -261,11 +275,11 @@ struct SceneLoader {
         try {
             const char* asset = levelAssets[index];
             if (!result.ok()) {
-                throw AssetError(asset, "cannot be read (" + *result.error + ")");
+                throw AssetError(asset, "cannot be read (" + result.error() + ")");
             }
-            std::unique_ptr<kestro::File> decoded = kestro::decodeFFIOrvoFile(result.bytes);
+            std::unique_ptr<kestro::File> decoded = kestro::decodeFFIOrvoFile(*result);
             if (!decoded) {
-                throw AssetError(asset, unloadableReason(result.bytes));
+                throw AssetError(asset, unloadableReason(*result));
             }
             takeFrom(job->assembly, index, job->assembly.loaded->add(std::move(decoded)));
             if (index + 1 < levelAssets.size()) {
@@ -287,7 +301,7 @@ struct SceneLoader {
             job.assembly.bushMachine.reset();
         }
         job.assembly.loaded->release();
-        std::fprintf(stderr, "%s: %s\n", error.asset.c_str(), error.what());
+        printAssetProblem(error.asset, error.what());
         GameEvent event;
         event.kind = GameEventKind::loadFailed;
         event.asset = error.asset;

@@ -21,13 +21,8 @@ Handle artboardAnimationNamed(Handle artboard, const char* name) {
         return 0;
     }
     const auto animation = static_cast<uint32_t>(index);
-    if (const Handle existing = state.findPart(artboard, HandleKind::animation, animation)) {
-        return existing;
-    }
-    const Handle handle =
-        state.animations.add(std::make_shared<runtime::AnimationInstance>(instance, animation));
-    state.addPart(artboard, animation, handle);
-    return handle;
+    return state.partOf(artboard, HandleKind::animation, animation, state.animations,
+                        [&] { return std::make_shared<runtime::AnimationInstance>(instance, animation); });
 }
 
 Handle artboardComponentNamed(Handle artboard, const char* name) {
@@ -42,15 +37,12 @@ Handle artboardComponentNamed(Handle artboard, const char* name) {
         return 0;
     }
     const auto node = static_cast<uint32_t>(index);
-    if (const Handle existing = state.findPart(artboard, HandleKind::component, node)) {
-        return existing;
-    }
-    auto ref = std::make_shared<ComponentRef>();
-    ref->artboard = instance;
-    ref->node = node;
-    const Handle handle = state.components.add(std::move(ref));
-    state.addPart(artboard, node, handle);
-    return handle;
+    return state.partOf(artboard, HandleKind::component, node, state.components, [&] {
+        auto ref = std::make_shared<ComponentRef>();
+        ref->artboard = instance;
+        ref->node = node;
+        return ref;
+    });
 }
 
 bool artboardSetText(Handle artboard, const char* name, const char* text) {

@@ -54,6 +54,17 @@ struct EngineState {
     // The handle of the owner's part of that kind and index, or 0 when it was not looked up yet.
     Handle findPart(Handle owner, HandleKind kind, uint32_t index) const;
     void addPart(Handle owner, uint32_t index, Handle part);
+    // Part `index` of `owner`: the handle given for it before, or a new one for `make()` (added to
+    // `table`, whose handles are of `kind`), given again by every later lookup.
+    template <typename Table, typename Make>
+    Handle partOf(Handle owner, HandleKind kind, uint32_t index, Table& table, Make&& make) {
+        if (const Handle existing = findPart(owner, kind, index)) {
+            return existing;
+        }
+        const Handle handle = table.add(make());
+        addPart(owner, index, handle);
+        return handle;
+    }
     // Removes the handles of all parts of a released owner.
     void releaseParts(Handle owner, const char* function);
 };

@@ -24,16 +24,13 @@ Handle findInput(Handle machine, const char* name, model::InputKind kind, const 
     }
     // An input index names one input of one kind, so the kind needs no place in the key.
     const auto input = static_cast<uint32_t>(index);
-    if (const Handle existing = state.findPart(machine, HandleKind::input, input)) {
-        return existing;
-    }
-    auto ref = std::make_shared<InputRef>();
-    ref->machine = instance;
-    ref->input = input;
-    ref->kind = kind;
-    const Handle handle = state.inputs.add(std::move(ref));
-    state.addPart(machine, input, handle);
-    return handle;
+    return state.partOf(machine, HandleKind::input, input, state.inputs, [&] {
+        auto ref = std::make_shared<InputRef>();
+        ref->machine = instance;
+        ref->input = input;
+        ref->kind = kind;
+        return ref;
+    });
 }
 
 // The machine behind an input handle of the expected kind, or null (reported).

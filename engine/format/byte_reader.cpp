@@ -3,12 +3,11 @@
 #include "format/format_tags.hpp"
 
 #include <cassert>
-#include <cstring>
 
 namespace orvo::format {
 
 ByteReader::ByteReader(const uint8_t* data, size_t size, LoadError* error, LoadError overrun)
-    : _data(data), _size(size), _error(error), _overrun(overrun) {
+    : _bytes(data, size), _error(error), _overrun(overrun) {
     assert(error != nullptr);
     assert(data != nullptr || size == 0);
 }
@@ -24,31 +23,37 @@ bool ByteReader::take(size_t bytes, const uint8_t** at) {
     if (!ok()) {
         return false;
     }
-    if (bytes > _size - _pos) {
+    *at = _bytes.take(bytes);
+    if (*at == nullptr) {
         fail(_overrun);
         return false;
     }
-    *at = _data + _pos;
-    _pos += bytes;
     return true;
 }
 
+template <typename Read>
+auto ByteReader::read(Read read) -> decltype(read()) {
+    if (!ok()) {
+        return 0;
+    }
+    const auto value = read();
+    if (!_bytes.ok()) {
+        fail(_overrun);
+        return 0;
+    }
+    return value;
+}
+
 uint8_t ByteReader::u8() {
-    const uint8_t* p;
-    return take(1, &p) ? p[0] : 0;
+    return read([&] { return _bytes.u8(); });
 }
 
 uint16_t ByteReader::u16() {
-    const uint8_t* p;
-    return take(2, &p) ? uint16_t(p[0] | p[1] << 8) : 0;
+    return read([&] { return _bytes.u16(); });
 }
 
 uint32_t ByteReader::u32() {
-    const uint8_t* p;
-    if (!take(4, &p)) {
-        return 0;
-    }
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return read([&] { return _bytes.u32(); });
 }
 
 int32_t ByteReader::i32() {
@@ -56,10 +61,7 @@ int32_t ByteReader::i32() {
 }
 
 float ByteReader::f32() {
-    uint32_t bits = u32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return read([&] { return _bytes.f32(); });
 }
 
 std::string ByteReader::string() {
@@ -95,7 +97,7 @@ void ByteReader::skip(size_t bytes) {
 }
 
 bool ByteReader::nextChunk(Chunk* chunk) {
-    if (!ok() || _pos == _size) {
+    if (!ok() || _bytes.atEnd()) {
         return false;
     }
     chunk->tag = u32();
@@ -108,7 +110,7 @@ ByteReader ByteReader::open(const Chunk& chunk) const {
 }
 
 void ByteReader::expectEnd() {
-    if (ok() && _pos != _size) {
+    if (ok() && !_bytes.atEnd()) {
         fail(LoadError::chunkTooLong);
     }
 }

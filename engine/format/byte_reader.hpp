@@ -1,10 +1,12 @@
 #pragma once
 
-// A bounds-checked little-endian cursor over a byte range. Errors are sticky and shared by a
-// reader and the readers of its chunks: after the first failure every read returns zero and
-// nextChunk returns false, so parsing code reads straight through and checks once.
+// The .orvo reader's cursor: the bytes are read by the shared wendo::ByteReader, and its failures
+// become LoadErrors, which are sticky and shared by a reader and the readers of its chunks: after the
+// first failure every read returns zero and nextChunk returns false, so parsing code reads straight
+// through and checks once.
 
 #include "format/load_error.hpp"
+#include "wendo/byte_reader.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,7 @@ public:
     ByteReader(const uint8_t* data, size_t size, LoadError* error, LoadError overrun);
 
     bool ok() const { return *_error == LoadError::none; }
-    size_t remaining() const { return ok() ? _size - _pos : 0; }
+    size_t remaining() const { return ok() ? _bytes.remaining() : 0; }
     void fail(LoadError error);
 
     uint8_t u8();
@@ -49,10 +51,11 @@ public:
 
 private:
     bool take(size_t bytes, const uint8_t** at);
+    // `read()` of _bytes unless failed already; an overrun is recorded as _overrun.
+    template <typename Read>
+    auto read(Read read) -> decltype(read());
 
-    const uint8_t* _data;
-    size_t _size;
-    size_t _pos = 0;
+    wendo::ByteReader _bytes;
     LoadError* _error;
     LoadError _overrun;
 };

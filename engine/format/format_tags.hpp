@@ -2,6 +2,8 @@
 
 // Constants of the .orvo layout shared by the reader and the writer (docs/orvo-format.md).
 
+#include "orvo_file_header.hpp"
+
 #include <cstdint>
 
 namespace orvo::format {
@@ -11,9 +13,9 @@ constexpr uint32_t makeTag(char a, char b, char c, char d) {
            uint32_t(uint8_t(d)) << 24;
 }
 
-constexpr uint8_t kMagic[4] = {'O', 'R', 'V', 'O'};
-constexpr uint32_t kVersion = 1;
-constexpr uint32_t kHeaderSize = 8;      // magic + version
+inline constexpr const uint8_t (&kMagic)[4] = file_header::magic;
+constexpr uint32_t kVersion = file_header::version;
+constexpr uint32_t kHeaderSize = file_header::size;
 constexpr uint32_t kChunkHeaderSize = 8; // tag + payload length
 
 namespace tag {

@@ -15,10 +15,17 @@ inline Rgba toRgba(uint32_t argb, double opacity = 1.0) {
                 ((argb >> 24) & 0xFF) / 255.0 * opacity};
 }
 
+// x / 255 rounded to the nearest, for x up to 255 * 255 (a product of two 8-bit values), without a
+// division: the way pixman rounds, so that our products equal Cairo's image backend's.
+constexpr uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
 // The premultiplied ARGB32 pixel of a straight-alpha colour, rounded to nearest.
 inline uint32_t premultiplied(uint32_t argb) {
     const uint32_t a = argb >> 24;
-    const auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+    const auto scale = [a](uint32_t c) { return div255(c * a); };
     return a << 24 | scale((argb >> 16) & 0xFF) << 16 | scale((argb >> 8) & 0xFF) << 8 | scale(argb & 0xFF);
 }
 

@@ -55,26 +55,28 @@ TEST_F(FilesTest, ReadsWithinTheLimitAndRefusesWhatIsNoFileOrTooLarge) {
     struct Case {
         fs::path path;
         uint64_t limit;
-        ReadFailure failure;
-        std::string described; // for failures
-        std::string bytes;     // for reads
+        std::string error; // empty: read
+        std::string bytes;
     };
     const Case cases[] = {
-        {root / "four", 4, ReadFailure::none, "read", "abcd"},
-        {root / "four", 3, ReadFailure::tooLarge, "it is larger than 3 bytes", ""},
-        {root / "empty", 0, ReadFailure::none, "read", ""},
-        {root / "folder", 100, ReadFailure::folder, "it is a folder", ""},
-        {root / "missing", 100, ReadFailure::missing, "no such file", ""},
-        {root / "huge", 256u << 20, ReadFailure::tooLarge, "it is larger than 256 MiB", ""},
-        {"/dev/zero", 1u << 20, ReadFailure::tooLarge, "it is larger than 1 MiB", ""},
-        {"/dev/null", 10, ReadFailure::none, "read", ""},
+        {root / "four", 4, "", "abcd"},
+        {root / "four", 3, "it is larger than 3 bytes", ""},
+        {root / "empty", 0, "", ""},
+        {root / "folder", 100, "it is a folder", ""},
+        {root / "missing", 100, "no such file", ""},
+        {root / "huge", 256u << 20, "it is larger than 256 MiB", ""},
+        {"/dev/zero", 1u << 20, "it is larger than 1 MiB", ""},
+        {"/dev/null", 10, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string() + " limit " + std::to_string(c.limit));
-        const BoundedRead read = readBounded(c.path, c.limit);
-        EXPECT_EQ(read.failure, c.failure);
-        EXPECT_EQ(describe(read, c.limit), c.described);
-        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.bytes);
+        const Result<std::vector<uint8_t>> read = readBounded(c.path, c.limit);
+        ASSERT_EQ(read.ok(), c.error.empty()) << (read.ok() ? "read" : read.error());
+        if (read.ok()) {
+            EXPECT_EQ(std::string(read->begin(), read->end()), c.bytes);
+        } else {
+            EXPECT_EQ(read.error(), c.error);
+        }
     }
 }
 
@@ -83,12 +85,11 @@ TEST_F(FilesTest, ReplacesAFileWholeAndFollowsNothingPlanted) {
     // Where a fixed temporary name would be, a link to a file that must stay as it is.
     const fs::path victim = write("victim", "precious");
     fs::create_symlink(victim, root / "out.bin.tmp");
-    EXPECT_EQ(replaceFile(root / "out.bin",
-                          [](std::FILE* f) {
-                              std::fputs("new", f);
-                              return std::string();
-                          }),
-              "");
+    const Status replaced = replaceFile(root / "out.bin", [](std::FILE* f) -> Status {
+        std::fputs("new", f);
+        return {};
+    });
+    EXPECT_TRUE(replaced.ok()) << replaced.error();
     EXPECT_EQ(text(root / "out.bin"), "new");
     EXPECT_EQ(text(victim), "precious");
     EXPECT_EQ(others({"out.bin", "victim", "out.bin.tmp"}), std::vector<std::string>{});
@@ -99,20 +100,31 @@ TEST_F(FilesTest, ReplacesAFileWholeAndFollowsNothingPlanted) {
 
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
     write("out.bin", "old");
-    EXPECT_EQ(replaceFile(root / "out.bin",
-                          [](std::FILE* f) {
-                              std::fputs("half", f);
-                              return std::string("the encoder gave up");
-                          }),
-              "cannot write " + (root / "out.bin").string() + ": the encoder gave up");
-    EXPECT_EQ(text(root / "out.bin"), "old");
-    // A folder in the way: the rename fails, the folder stays.
     fs::create_directories(root / "dir");
-    EXPECT_EQ(replaceFile(root / "dir", [](std::FILE*) { return std::string(); }),
-              "cannot write " + (root / "dir").string() + ": Is a directory");
+    struct Case {
+        fs::path path;
+        Status (*writer)(std::FILE*);
+        std::string error;
+    };
+    const Case cases[] = {
+        {root / "out.bin",
+         [](std::FILE* f) -> Status {
+             std::fputs("half", f);
+             return fail("the encoder gave up");
+         },
+         "the encoder gave up"},
+        // A folder in the way: the rename fails, the folder stays.
+        {root / "dir", [](std::FILE*) -> Status { return {}; }, "Is a directory"},
+        {root / "nowhere" / "out.bin", [](std::FILE*) -> Status { return {}; }, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const Status replaced = replaceFile(c.path, c.writer);
+        ASSERT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.error(), "cannot write " + c.path.string() + ": " + c.error);
+    }
+    EXPECT_EQ(text(root / "out.bin"), "old");
     EXPECT_TRUE(fs::is_directory(root / "dir"));
-    EXPECT_EQ(replaceFile(root / "nowhere" / "out.bin", [](std::FILE*) { return std::string(); }),
-              "cannot write " + (root / "nowhere" / "out.bin").string() + ": No such file or directory");
     EXPECT_EQ(others({"out.bin", "dir"}), std::vector<std::string>{});
 }
 

@@ -137,11 +137,12 @@ double processCpuSeconds() {
 
 // Logical pixels of the script are for 1280x720; other sizes get it scaled.
 std::vector<toolkit::headless::ScriptedPointer> scaledScript(toolkit::Size size) {
-    std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(script, &events); !error.empty()) {
-        std::fprintf(stderr, "level_frame_bench: bad script: %s\n", error.c_str());
+    auto parsed = toolkit::headless::parsePointerScript(script);
+    if (!parsed) {
+        std::fprintf(stderr, "level_frame_bench: bad script: %s\n", parsed.error().c_str());
         std::exit(1);
     }
+    std::vector<toolkit::headless::ScriptedPointer> events = std::move(parsed).value();
     for (auto& e : events) {
         e.position.dx *= size.width / 1280.0;
         e.position.dy *= size.height / 720.0;

@@ -2,7 +2,10 @@
 // packed files are copied into a scratch folder per case, one file is broken, and wendo-headless runs
 // the game from there with a press on the title screen. A broken level file gives one line on stderr
 // naming it (and nothing else there), a load-failed event and the menu again; a broken menu file ends the run
-// with status 1. Nothing stays alive in the engine either way.
+// with status 1. Nothing stays alive in the engine either way. A level file that only lacks pieces the
+// game does without loads and plays.
+
+#include "param_name.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +128,10 @@ struct Case {
     std::string expected; // what the stderr line says after "assets/<asset>: "
 };
 
+// CTest's test names end in the parameter as GoogleTest prints it: without this, its bytes (with heap
+// addresses in them), so the names would change from run to run.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.asset << ": " << c.breakage.name; }
+
 // The name each asset cannot do without (an artboard, or an input the load checks). The bullets file
 // has none: its pickups come from its first artboard whatever its name.
 struct Required {
@@ -154,7 +162,7 @@ std::vector<Case> allCases() {
         {{"cut-before-end", truncateFile, "all-but-one"}, "is damaged (cut short or corrupt)"},
         {{"magic-flipped", flipByte, "1"}, "is not an .orvo file"},
         {{"version-flipped", flipByte, "4"}, "has format version 33; this game reads version 1"},
-        {{"grown-to-40-GB", growFile, "40000000000"}, "cannot be read (asset is larger than 256 MiB"},
+        {{"grown-to-40-GB", growFile, "40000000000"}, "it is larger than 256 MiB"},
     };
     std::vector<Case> cases;
     for (const char* asset : assets) {
@@ -186,16 +194,24 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-GameRun runGame(const fs::path& base) {
+// How a run plays: by default a press on the title screen, and the level's first seconds.
+struct Play {
+    std::string script = "1.5 down 80 45\n1.6 up\n";
+    std::string size = "160x90";
+    std::string seconds = "4.5";
+    std::string seed = "3";
+};
+
+GameRun runGame(const fs::path& base, const Play& play = {}) {
     const fs::path script = base / "press.txt";
-    std::ofstream(script) << "1.5 down 80 45\n1.6 up\n";
+    std::ofstream(script) << play.script;
     // Under LeakSanitizer the known system-library suppressions would otherwise add their summary to
     // stderr, which must hold the game's one line only.
     const std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
-                                std::string(WENDO_HEADLESS) + " --assets " + base.string() +
-                                " --size 160x90 --seed 3 --seconds 4.5 --events --live --script " +
-                                script.string() + " >" + (base / "out.txt").string() + " 2>" +
-                                (base / "err.txt").string();
+                                std::string(WENDO_HEADLESS) + " --assets " + base.string() + " --size " +
+                                play.size + " --seed " + play.seed + " --seconds " + play.seconds +
+                                " --events --live --script " + script.string() + " >" +
+                                (base / "out.txt").string() + " 2>" + (base / "err.txt").string();
     GameRun run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -215,10 +231,10 @@ constexpr const char* nothingLive =
 
 class BrokenAsset : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
-    const Case& c = GetParam();
-    const fs::path base = fs::temp_directory_path() / ("wendo-broken-" + std::to_string(::getpid()) + "-" +
-                                                       c.asset + "-" + c.breakage.name);
+// A scratch folder of its own for a case, holding a copy of every packed asset.
+fs::path copyOfTheAssets(const std::string& caseName) {
+    const fs::path base =
+        fs::temp_directory_path() / ("wendo-broken-" + std::to_string(::getpid()) + "-" + caseName);
     fs::remove_all(base);
     fs::create_directories(base / "assets");
     for (const auto& entry : fs::directory_iterator(WENDO_ASSET_DIR)) {
@@ -226,6 +242,12 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
             fs::copy_file(entry.path(), base / "assets" / entry.path().filename());
         }
     }
+    return base;
+}
+
+TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
+    const Case& c = GetParam();
+    const fs::path base = copyOfTheAssets(c.asset + "-" + c.breakage.name);
     ASSERT_TRUE(c.breakage.apply(base / "assets" / c.asset, c.breakage.detail)) << "the table is out of date";
 
     const GameRun run = runGame(base);
@@ -251,13 +273,101 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name =
-        info.param.asset.substr(0, info.param.asset.find('.')) + "_" + info.param.breakage.name;
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-    return name;
+    const std::string& asset = info.param.asset;
+    return wendo::testing::paramName(asset.substr(0, asset.find('.')) + "_" + info.param.breakage.name, 96);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAsset, BrokenAsset, ::testing::ValuesIn(allCases()), caseName);
+
+// Pieces the game does without: a level whose files lack them loads and plays, with nothing on stderr
+// and nothing left in the engine. The hero walks down the road into the crowd, firing, and dies; with
+// every piece present (the first case) the same run pops heads and knocks limbs off.
+struct OptionalCase {
+    std::string name;
+    std::string asset;
+    std::vector<std::string> artboards; // renamed away
+    std::vector<std::string> events;    // kinds the run has
+    std::vector<std::string> absent;    // kinds it has not
+    std::string level;                  // part of the level event
+};
+
+void PrintTo(const OptionalCase& c, std::ostream* os) {
+    *os << "without " << c.name;
+}
+
+std::vector<OptionalCase> optionalCases() {
+    std::vector<std::string> zombies;
+    for (const char* kind : {"Male Zombie ", "Female Zombie "}) {
+        for (int n = 1; n <= 8; ++n) {
+            zombies.push_back(kind + std::to_string(n));
+        }
+    }
+    return {
+        {"everything", "zombies_separate.orvo", {}, {"kill", "head", "piece", "death"}, {}, ""},
+        {"Death", "wendo_v3.orvo", {"Death"}, {"kill", "death"}, {}, ""},
+        {"Head", "zombies_separate.orvo", {"Head"}, {"kill", "piece", "death"}, {"head"}, ""},
+        {"limbs",
+         "zombies_separate.orvo",
+         {"Arm", "Leg", "Leg bone"},
+         {"kill", "head", "death"},
+         {"piece"},
+         ""},
+        // The hero walks down an empty road, over the pickups.
+        {"zombies",
+         "zombies_separate.orvo",
+         zombies,
+         {"pickup"},
+         {"kill", "contact", "death"},
+         " zombies=0 "},
+    };
+}
+
+class OptionalPiece : public ::testing::TestWithParam<OptionalCase> {};
+
+TEST_P(OptionalPiece, IsSkippedAndTheLevelPlays) {
+    const OptionalCase& c = GetParam();
+    const fs::path base = copyOfTheAssets("without-" + c.name);
+    Bytes bytes = readBytes(base / "assets" / c.asset);
+    for (const std::string& artboard : c.artboards) {
+        bool renamed = false;
+        while (renameFirst(bytes, artboard)) {
+            renamed = true;
+        }
+        ASSERT_TRUE(renamed) << artboard << ": the table is out of date";
+    }
+    writeBytes(base / "assets" / c.asset, bytes);
+
+    Play play;
+    play.script = "1.5 down 160 90\n1.6 up\n5 down 160 10\n5.1 move 160 170\n";
+    play.size = "320x180";
+    play.seconds = "20";
+    play.seed = "5";
+    const GameRun played = runGame(base, play);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_TRUE(played.errors.empty()) << ::testing::PrintToString(played.errors);
+    EXPECT_EQ(played.live, nothingLive);
+    const auto has = [&played](const std::string& kind) {
+        return std::any_of(played.events.begin(), played.events.end(), [&kind](const std::string& event) {
+            return event.rfind(kind + " ", 0) == 0 || event == kind;
+        });
+    };
+    const auto level = std::find_if(played.events.begin(), played.events.end(),
+                                    [](const std::string& event) { return event.rfind("level ", 0) == 0; });
+    ASSERT_NE(level, played.events.end());
+    EXPECT_NE(level->find(c.level), std::string::npos) << *level;
+    for (const std::string& kind : c.events) {
+        EXPECT_TRUE(has(kind)) << kind;
+    }
+    for (const std::string& kind : c.absent) {
+        EXPECT_FALSE(has(kind)) << kind;
+    }
+    fs::remove_all(base);
+}
+
+std::string optionalCaseName(const ::testing::TestParamInfo<OptionalCase>& param) {
+    return "without_" + (param.param.name == "everything" ? std::string("nothing") : param.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelFiles, OptionalPiece, ::testing::ValuesIn(optionalCases()), optionalCaseName);
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(DeadHeroStall, ATwoSecondFrameAfterDeathKeepsTheCameraFiniteFiresNothingA
     const size_t shots = hero.projectiles().size();
     step(2.0);
     ASSERT_EQ(painter.levelScene(), &level);
-    EXPECT_LE(hero.deathTime() - deathTime, WendoPainter::maxFrameSeconds + 1e-9);
+    EXPECT_DOUBLE_EQ(hero.deathTime() - deathTime, 2.0); // the frame's seconds, not clamped
     EXPECT_LE(hero.projectiles().size(), shots);
     for (double v : {level.cameraPosition.x, level.cameraPosition.y, level.cameraOffset.x,
                      level.cameraOffset.y, level.cameraZoom}) {

@@ -72,11 +72,23 @@ protected:
             paint(0.078125);
         }
     }
-    // `seconds` of game time in frames no longer than the painter's cap.
+    // `seconds` of game time in frames of a tenth of a second at most.
     void run(double seconds, toolkit::Size size = frameSize) {
-        for (double left = seconds; left > 1e-9; left -= WendoPainter::maxFrameSeconds) {
-            paint(std::min(left, WendoPainter::maxFrameSeconds), size);
+        constexpr double step = 0.1;
+        for (double left = seconds; left > 1e-9; left -= step) {
+            paint(std::min(left, step), size);
         }
+    }
+
+    // Brings a level through the menu's fade-out and its load; the level is fading in on return.
+    Scene* enterLevel(WendoPainter& painter) {
+        run(2.0);
+        painter.onPointerDown({});
+        run(2.0);
+        for (int i = 0; i < 10 && painter.loading(); ++i) {
+            _app->runFrames(1);
+        }
+        return painter.levelScene();
     }
 
     std::filesystem::path _base;
@@ -166,13 +178,41 @@ TEST_F(PainterTest, APressDuringAFadeIsNotTakenByTheMenu) {
     EXPECT_TRUE(fake().callsNamed("fireTrigger").empty());
 }
 
-TEST_F(PainterTest, AFrameAdvancesTheGameByAtMostTheCap) {
-    EXPECT_EQ(WendoPainter::frameSeconds(2.0), WendoPainter::maxFrameSeconds);
-    EXPECT_EQ(WendoPainter::frameSeconds(0.05), 0.05);
-    EXPECT_EQ(WendoPainter::frameSeconds(-1.0), 0.0);
-    EXPECT_EQ(WendoPainter::frameSeconds(std::nan("")), 0.0);
-    EXPECT_EQ(WendoPainter::frameSeconds(std::numeric_limits<double>::infinity()),
-              WendoPainter::maxFrameSeconds);
+TEST_F(PainterTest, AFrameAdvancesTheGameByItsOwnSecondsAndABrokenReadingByNone) {
+    struct Case {
+        double elapsed;
+        double advanced;
+    };
+    const Case cases[] = {{2.0, 2.0},
+                          {0.05, 0.05},
+                          {3600.0, 3600.0},
+                          {0.0, 0.0},
+                          {-1.0, 0.0},
+                          {std::nan(""), 0.0},
+                          {std::numeric_limits<double>::infinity(), 0.0},
+                          {-std::numeric_limits<double>::infinity(), 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        EXPECT_EQ(WendoPainter::frameSeconds(c.elapsed), c.advanced);
+    }
+}
+
+TEST_F(PainterTest, ATwoSecondFrameCompletesAFadeInOneStep) {
+    writeIntro();
+    WendoPainter& painter = start();
+    ASSERT_EQ(painter.fade(), WendoFade::fadeIn);
+    paint(2.0);
+    EXPECT_EQ(painter.opacity(), 0.0);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    painter.onPointerDown({});
+    paint(0.0);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    ::testing::internal::CaptureStderr(); // the level's files are missing
+    paint(2.0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(painter.opacity(), 1.0);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    EXPECT_TRUE(painter.loading());
 }
 
 TEST_F(PainterTest, TheOverlayPathIsBuiltOnlyWhenTheSizeChangesAndNeverWhileTransparent) {
@@ -364,10 +404,10 @@ TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns
     EXPECT_EQ(fake().liveCount(), 0u);
 }
 
-// A stall (a suspended laptop, a debugger) arrives as one frame of two seconds. In every state the game
-// moves on by at most the cap: fades by 0.08, the hero by half a second of walking at most, one shot
-// at most, and the camera stays finite.
-TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
+// A stall (a suspended laptop, a debugger) arrives as one frame of two seconds, and the game moves on by
+// all of it. In every state the rules still hold for so long a step: a fade completes and its opacity
+// stays within 0 to 1, the hero fires one burst at most, and the camera stays finite.
+TEST_F(PainterTest, ATwoSecondFrameKeepsEveryStateWithinItsRules) {
     writeLevel();
     WendoPainter& painter = start();
     std::vector<std::string> visited;
@@ -379,17 +419,21 @@ TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
         Scene* level = painter.levelScene();
         const Vec2D heroAt = level ? level->hero().position() : Vec2D(0.0, 0.0);
         const size_t shots = level ? level->hero().projectiles().size() : 0;
+        const WendoFade fade = painter.fade();
         paint(2.0);
-        EXPECT_LE(std::abs(painter.opacity() - opacity),
-                  WendoPainter::fadeRate * WendoPainter::maxFrameSeconds + 1e-12);
+        if (fade != WendoFade::complete) {
+            EXPECT_EQ(painter.opacity(), fade == WendoFade::fadeIn ? 0.0 : 1.0);
+        } else {
+            EXPECT_EQ(painter.opacity(), opacity);
+        }
         EXPECT_GE(painter.opacity(), 0.0);
         EXPECT_LE(painter.opacity(), 1.0);
         if (level == nullptr || painter.levelScene() != level || gameState != WendoGameState::scene) {
             return;
         }
         const Hero& hero = level->hero();
-        EXPECT_LE(std::abs(hero.position().y - heroAt.y), 50.0 + 1e-9); // 500 px/s for 0.1 s
-        EXPECT_LE(hero.projectiles().size(), shots + 1);
+        EXPECT_LE(std::abs(hero.position().y - heroAt.y), 1000.0 + 1e-9); // 500 px/s at most
+        EXPECT_LE(hero.projectiles().size(), shots + 2);                  // a machine-gun burst is two shots
         for (double v : {level->cameraPosition.x, level->cameraPosition.y, level->cameraOffset.x,
                          level->cameraOffset.y, level->cameraZoom}) {
             EXPECT_TRUE(std::isfinite(v));
@@ -436,6 +480,64 @@ TEST_F(PainterTest, ATwoSecondFrameAdvancesEveryStateByTheCapOnly) {
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     EXPECT_EQ(visited.size(), 10u);
     EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+}
+
+TEST_F(PainterTest, MovesAndReleasesOnTheMenuReachNothing) {
+    writeLevel();
+    WendoPainter& painter = start();
+    run(2.0);
+    fake().clearCalls();
+    toolkit::PointerEvent event;
+    event.localPosition = toolkit::Offset{100.0, 100.0};
+    painter.onPointerMove(event);
+    painter.onPointerUp(event);
+    EXPECT_TRUE(fake().calls().empty());
+    EXPECT_FALSE(painter.startRequested());
+    EXPECT_EQ(painter.levelScene(), nullptr);
+}
+
+TEST_F(PainterTest, EventsDuringTheLevelsFadesReachTheLevel) {
+    writeLevel();
+    WendoPainter& painter = start();
+    Scene* level = enterLevel(painter);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeIn);
+    toolkit::PointerEvent press;
+    press.localPosition = toolkit::Offset{300.0, 200.0};
+    painter.onPointerDown(press); // before start the level itself ignores it
+    EXPECT_FALSE(level->joystickOrigin.has_value());
+    run(1.3);
+    ASSERT_TRUE(level->started);
+
+    level->exitRequested = true;
+    paint(0.016);
+    ASSERT_EQ(painter.fade(), WendoFade::fadeOut);
+    painter.onPointerDown(press);
+    EXPECT_EQ(*level->joystickOrigin, Vec2D(300.0, 200.0));
+    EXPECT_EQ(level->hero().state(), HeroState::aiming);
+    toolkit::PointerEvent move = press;
+    move.localPosition = toolkit::Offset{300.0, 300.0};
+    painter.onPointerMove(move);
+    EXPECT_EQ(level->hero().state(), HeroState::walkingAndFiring);
+    painter.onPointerUp(move);
+    EXPECT_FALSE(level->joystickOrigin.has_value());
+    EXPECT_EQ(level->hero().state(), HeroState::idle);
+}
+
+TEST_F(PainterTest, ALevelOverBeforeItsFadeInEndsStartsAndThenFadesOut) {
+    writeLevel();
+    WendoPainter& painter = start();
+    Scene* level = enterLevel(painter);
+    ASSERT_NE(level, nullptr);
+    level->exitRequested = true;
+    run(1.2);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    EXPECT_FALSE(level->started);
+    paint(0.1); // completes the fade-in: the level starts in this frame
+    EXPECT_TRUE(level->started);
+    EXPECT_EQ(painter.fade(), WendoFade::complete);
+    paint(0.016);
+    EXPECT_EQ(painter.fade(), WendoFade::fadeOut);
 }
 
 } // namespace

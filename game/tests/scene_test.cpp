@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace wendo {
@@ -622,6 +623,257 @@ TEST_F(SceneRegistryTest, ARemovedPieceIsKeptAndRestartsAsANewOneWould) {
               fake().calls().size());
     scene->remove(*reused);
     scene->dispose(); // the spare is released once (the fake would report a second release)
+}
+
+// Pieces that play does without: a level loads without them and plays on, the hero dying, zombies
+// dying and heads popping, until it is over.
+TEST_F(SceneTest, ALevelLoadsAndPlaysWithoutThePiecesPlayDoesWithout) {
+    std::vector<std::string> zombies;
+    for (const char* kind : {"Male Zombie ", "Female Zombie "}) {
+        for (int n = 1; n <= 8; ++n) {
+            zombies.push_back(kind + std::to_string(n));
+        }
+    }
+    std::vector<std::string> all = zombies;
+    all.insert(all.end(), {"Death", "Head", "Arm", "Leg", "Leg bone"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> missing;
+    };
+    const std::vector<Case> cases = {
+        {"Death", {"Death"}},      {"Head", {"Head"}},         {"Arm", {"Arm"}},
+        {"Leg", {"Leg"}},          {"Leg bone", {"Leg bone"}}, {"one zombie", {"Female Zombie 5"}},
+        {"every zombie", zombies}, {"all of them", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _file.reset();
+        fake().install();
+        fake().setBounds(artboardBox);
+        for (const std::string& name : c.missing) {
+            fake().setMissing(name);
+        }
+        const auto lacks = [&c](const char* name) {
+            return std::find(c.missing.begin(), c.missing.end(), name) != c.missing.end();
+        };
+        ::testing::internal::CaptureStderr();
+        load();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->levelCounts().zombies == 0, c.missing.size() >= zombies.size());
+        scene->start();
+
+        const Vec2D hero = scene->hero().position();
+        std::vector<ZombieSceneObject*> crowd;
+        for (int i = 0; i < 6; ++i) {
+            crowd.push_back(place<ZombieSceneObject>(hero - Vec2D(600.0 - 10.0 * i, 450.0)));
+        }
+        for (int i = 0; i < 200 && !scene->hero().dead(); ++i) {
+            _app->runFrames(7);
+            draw(0.0);
+        }
+        ASSERT_TRUE(scene->hero().dead());
+        size_t markers = 0;
+        for (const auto& [object, owned] : scene->objects) {
+            markers += typeid(*object) == typeid(DynamicSceneObject) ? 1 : 0;
+        }
+        EXPECT_EQ(markers, lacks("Death") ? 0u : 1u);
+
+        size_t pieces = 0;
+        for (ZombieSceneObject* zombie : crowd) {
+            for (int call = 0; call < 20 && !zombie->dead(); ++call) {
+                zombie->damage(*scene->zombiesFile, true);
+            }
+            EXPECT_TRUE(zombie->dead());
+        }
+        for (const auto& [object, owned] : scene->objects) {
+            pieces += dynamic_cast<ArmSceneObject*>(object) != nullptr ? 1 : 0;
+        }
+        if (lacks("Arm") && lacks("Leg") && lacks("Leg bone")) {
+            EXPECT_EQ(pieces, 0u);
+        }
+        EXPECT_EQ(spawnHead(*scene, *scene->zombiesFile, hero) == nullptr, lacks("Head"));
+        for (int i = 0; i < 22 && !scene->isOver(); ++i) {
+            draw(0.5);
+        }
+        EXPECT_TRUE(scene->isOver());
+        scene->dispose();
+        scene.reset();
+        _file.reset();
+        EXPECT_EQ(fake().liveCount(), 0u);
+        EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+    }
+}
+
+// What is there must be whole: a piece without its machine or an input that play asks for fails the
+// load, as do the shot word and the zombies' inputs.
+TEST_F(SceneTest, APieceThatIsThereButBrokenStillFailsTheLoad) {
+    struct Case {
+        const char* missing;        // a name no lookup finds, or
+        const char* withoutMachine; // an artboard without a default state machine
+        std::string line;
+    };
+    const std::string zombies = "assets/zombies_separate.orvo: ";
+    const Case cases[] = {
+        {nullptr, "Head", zombies + "artboard \"Head\" has no default state machine\n"},
+        {"numRot3D", nullptr, zombies + "no number input \"numRot3D\" in \"Head\"\n"},
+        {"End", nullptr, zombies + "no trigger input \"End\" in \"Arm\"\n"},
+        {nullptr, "Leg bone", zombies + "artboard \"Leg bone\" has no default state machine\n"},
+        {nullptr, "Female Zombie 4", zombies + "artboard \"Female Zombie 4\" has no default state machine\n"},
+        {"Bullet_3", nullptr, zombies + "no trigger input \"Bullet_3\" in \"Male Zombie 1\"\n"},
+        {"Pew", nullptr, "assets/wendo_v3.orvo: no artboard \"Pew\"\n"},
+        {nullptr, "Pew", "assets/wendo_v3.orvo: artboard \"Pew\" has no default state machine\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fake().install();
+        fake().setBounds(artboardBox);
+        if (c.missing != nullptr) {
+            fake().setMissing(c.missing);
+        }
+        if (c.withoutMachine != nullptr) {
+            fake().setWithoutMachine(c.withoutMachine);
+        }
+        ::testing::internal::CaptureStderr();
+        load();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_EQ(fake().liveCount(), 0u);
+        EXPECT_THAT(fake().faults(), ::testing::IsEmpty());
+    }
+}
+
+TEST_F(SceneTest, TheLookAheadAndTheZoomReachTheirTargetsInOneLongEnoughFrame) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    draw(1.0); // before start there is no look-ahead
+    EXPECT_EQ(scene->cameraOffset, Vec2D(0.0, 0.0));
+    scene->start();
+    for (double seconds : {1.0, 1.75}) {
+        SCOPED_TRACE(seconds);
+        scene->cameraOffset = Vec2D(0.0, 0.0);
+        scene->idleTime = 0.0;
+        draw(seconds); // idle, the idle time stays at 2 at most: the look-ahead row
+        EXPECT_EQ(scene->cameraOffset, Vec2D(0.0, viewSize.height / 3.9));
+        scene->idleTime = 0.0;
+    }
+    draw(0.5);
+    EXPECT_LT(scene->cameraOffset.y, viewSize.height / 3.9 + 1e-9);
+    scene->onPointerDown(at(400, 300)); // aiming: zoom 0.75 at rate 3
+    draw(1.0 / 3.0);
+    EXPECT_EQ(scene->cameraZoom, 0.75);
+}
+
+TEST_F(SceneTest, AimingResetsTheIdleTimeAndHidesTheBubble) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    scene->start();
+    kestro::StateMachine& machine = scene->hero().stateMachine();
+    const uint64_t bubble =
+        dynamic_cast<const kestro::OrvoFFIReference&>(*machine.boolean("Bubble")).pointer();
+    const auto bubbleWrites = [bubble] {
+        std::vector<bool> values;
+        for (const Call& call : fake().callsNamed("setBooleanValue")) {
+            if (call.args[0] == Arg{bubble}) {
+                values.push_back(std::get<bool>(call.args[1]));
+            }
+        }
+        return values;
+    };
+    draw(3.5);
+    ASSERT_GT(scene->idleTime, 3.0);
+    EXPECT_EQ(bubbleWrites(), std::vector<bool>{true});
+    fake().clearCalls();
+    scene->onPointerDown(at(400, 300));
+    draw(0.016);
+    EXPECT_EQ(scene->idleTime, 0.0);
+    EXPECT_EQ(bubbleWrites(), std::vector<bool>{false});
+}
+
+TEST_F(SceneTest, ADeadHeroHisHealthBarAndTheJoystickAreNotDrawn) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    scene->start();
+    const Vec2D hero = scene->hero().position();
+    for (int i = 0; i < 6; ++i) {
+        place<ZombieSceneObject>(hero - Vec2D(600.0 - 10.0 * i, 450.0));
+    }
+    for (int i = 0; i < 200 && !scene->hero().dead(); ++i) {
+        _app->runFrames(7);
+        draw(0.0);
+    }
+    ASSERT_TRUE(scene->hero().dead());
+    scene->idleTime = 1.25;
+    fake().clearCalls();
+    draw(0.016);
+    EXPECT_EQ(scene->idleTime, 1.25); // dead keeps the idle time
+    const std::vector<Call> batches = fake().callsNamed("stateMachineInstanceBatchAdvanceAndRender");
+    ASSERT_GE(batches.size(), 1u); // the characters, then the overlays if there are any
+    const std::vector<uint64_t> characters = charactersBatch();
+    EXPECT_EQ(std::count(characters.begin(), characters.end(), handleOf(scene->hero().stateMachine())), 0);
+    // His death marker is the character in his place.
+    bool markerDrawn = false;
+    for (const auto& [object, owned] : scene->objects) {
+        if (typeid(*object) == typeid(DynamicSceneObject)) {
+            const uint64_t machine = handleOf(static_cast<DynamicSceneObject*>(object)->stateMachine());
+            markerDrawn = std::count(characters.begin(), characters.end(), machine) == 1;
+        }
+    }
+    EXPECT_TRUE(markerDrawn);
+    // No health bar: with no shot words and nothing in the air, the overlay layer has nothing to draw.
+    for (size_t i = 1; i < batches.size(); ++i) {
+        EXPECT_TRUE(batches[i].bytes.empty());
+    }
+    EXPECT_FALSE(drewArtboard(handleOf(*scene->joystickArtboard)));
+}
+
+TEST_F(SceneTest, WithoutTheDoorAndTruckInputsTheMarkersOnlyCountTime) {
+    fake().setMissing("numdoor");
+    fake().setMissing("NumTruck");
+    load();
+    ASSERT_NE(scene, nullptr);
+    fake().clearCalls();
+    scene->start();
+    EXPECT_TRUE(fake().callsNamed("setNumberValue").empty());
+    auto* passed = place<Ending>(Vec2D(0.0, 149.0)); // its line just above the hero (see the fence test)
+    scene->ending = passed;
+    fake().clearCalls();
+    draw(0.25);
+    EXPECT_EQ(passed->endTime(), 0.25);
+    EXPECT_TRUE(scene->reachedEnd());
+    EXPECT_NE(indexOfCall("stateMachineInstanceNumber",
+                          {Arg{handleOf(passed->stateMachine())}, Arg{std::string("NumTruck")}}),
+              fake().calls().size());
+}
+
+TEST_F(SceneRegistryTest, AFreshObjectHasNoProxyAndItsArtboardsBoundsAtItsPosition) {
+    auto [artboard, machine] = instance();
+    DynamicSceneObject mover(std::move(artboard), std::move(machine), Vec2D(5.0, 7.0), *scene);
+    EXPECT_EQ(mover.proxyId, -1);
+    EXPECT_EQ(mover.bounds().values(), AABB::fromValues(5.0, 7.0, 1205.0, 907.0).values());
+    auto [sceneryArtboard, sceneryMachine] = instance();
+    const StaticSceneObject ground(*sceneryArtboard, Vec2D(-3.0, 2.0));
+    EXPECT_EQ(ground.proxyId, -1);
+    EXPECT_EQ(ground.bounds().values(), AABB::fromValues(-3.0, 2.0, 1197.0, 902.0).values());
+    mover.dispose();
+    sceneryMachine->dispose();
+    _owned.push_back(std::move(sceneryArtboard));
+}
+
+TEST_F(SceneRegistryTest, AZeroMoveInsideTheEnlargedBoxLeavesTheTreeButRefreshesBoundsAndTransform) {
+    auto* mover = place<DynamicSceneObject>(Vec2D(10.0, 20.0));
+    const int id = mover->proxyId;
+    const auto leaf = scene->dynamicTree.nodes()[id].aabb.values();
+    fake().setBounds({0, 0, 1195, 900}); // the artboard shrank a little
+    fake().clearCalls();
+    mover->move(Vec2D(0.0, 0.0));
+    EXPECT_EQ(mover->proxyId, id);
+    EXPECT_EQ(scene->dynamicTree.nodes()[id].aabb.values(), leaf);
+    EXPECT_EQ(mover->bounds().values(), AABB::fromValues(10.0, 20.0, 1205.0, 920.0).values());
+    const std::vector<Call> transforms = fake().callsNamed("artboardSetRenderTransform");
+    ASSERT_EQ(transforms.size(), 1u);
+    EXPECT_EQ(transforms[0].args[5], Arg{10.0f});
+    EXPECT_EQ(transforms[0].args[6], Arg{20.0f});
 }
 
 } // namespace

@@ -154,7 +154,17 @@ Handle lookup(const char* function, Handle owner, const char* name) {
         args.emplace_back(std::string(name));
     }
     f().record(call(function, std::move(args)));
-    return f().make(function);
+    if (name != nullptr && f().isMissing(name)) {
+        return 0;
+    }
+    if (std::strcmp(function, "orvoArtboardStateMachineDefault") == 0 && f().lacksMachine(owner)) {
+        return 0;
+    }
+    const Handle handle = f().make(function);
+    if (name != nullptr && handle != 0) {
+        f().nameArtboard(handle, name);
+    }
+    return handle;
 }
 Handle orvoFileArtboardNamed(Handle file, const char* name) {
     return lookup("orvoFileArtboardNamed", file, name);
@@ -174,6 +184,9 @@ Handle lookupPart(const char* function, Handle owner, const char* name) {
         return 0;
     }
     f().record(call(function, {u(owner), std::string(name)}));
+    if (f().isMissing(name)) {
+        return 0;
+    }
     return f().makePart(function, owner, name);
 }
 Handle artboardAnimationNamed(Handle artboard, const char* name) {
@@ -346,6 +359,9 @@ void FakeEngine::reset() {
     _paths.clear();
     _numbers.clear();
     _worldTransforms.clear();
+    _missing.clear();
+    _machineless.clear();
+    _artboardNames.clear();
 }
 
 std::vector<std::string> FakeEngine::callNames() const {
@@ -403,6 +419,11 @@ void FakeEngine::release(const std::string& name, uint64_t handle) {
         fault(name + " of a dead or unknown handle " + std::to_string(handle));
     }
     std::erase_if(_parts, [handle](const auto& part) { return std::get<1>(part.first) == handle; });
+}
+
+bool FakeEngine::lacksMachine(uint64_t artboard) const {
+    const auto named = _artboardNames.find(artboard);
+    return named != _artboardNames.end() && _machineless.count(named->second) > 0;
 }
 
 bool FakeEngine::scriptedBool(const std::string& name) const {

@@ -60,6 +60,11 @@ public:
     void scriptHandles(const std::string& name, std::vector<uint64_t> results);
     void scriptBool(const std::string& name, bool result) { _bools[name] = result; }
     void setBounds(std::array<float, 4> bounds) { _bounds = bounds; }
+    // Lookups of `name` (an artboard by name, an animation, component or input) find nothing, as in
+    // a file that lacks it; until the next install().
+    void setMissing(std::string name) { _missing.insert(std::move(name)); }
+    // Artboards looked up by `name` have no default state machine.
+    void setWithoutMachine(std::string artboardName) { _machineless.insert(std::move(artboardName)); }
 
     // The commands of a native path made by makeRenderPath.
     const std::vector<PathCommand>& pathCommands(uint64_t path) const;
@@ -77,6 +82,10 @@ public:
     void release(const std::string& name, uint64_t handle);
     void fault(std::string message) { _faults.push_back(std::move(message)); }
     bool scriptedBool(const std::string& name) const;
+    bool isMissing(const std::string& name) const { return _missing.count(name) > 0; }
+    // Names the artboard `handle` was looked up by, for setWithoutMachine.
+    void nameArtboard(uint64_t handle, const std::string& name) { _artboardNames[handle] = name; }
+    bool lacksMachine(uint64_t artboard) const;
     std::array<float, 4> bounds() const { return _bounds; }
     std::vector<PathCommand>& pendingCommands() { return _pendingCommands; }
     std::map<uint64_t, std::vector<PathCommand>>& paths() { return _paths; }
@@ -96,6 +105,9 @@ private:
     std::map<uint64_t, std::vector<PathCommand>> _paths;
     std::map<uint64_t, float> _numbers;
     std::map<uint64_t, std::array<float, 6>> _worldTransforms;
+    std::set<std::string> _missing;
+    std::set<std::string> _machineless;
+    std::map<uint64_t, std::string> _artboardNames;
     std::vector<native::Symbol> _table;
 };
 

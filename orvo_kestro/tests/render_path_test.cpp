@@ -1,4 +1,5 @@
 #include "fake_engine_test.hpp"
+#include "param_name.hpp"
 #include "src/orvo_renderer_ffi.hpp"
 
 #include <string>
@@ -71,15 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"a line-to ending at byte 1023 stays", 1014, 1, 0, {1015}, {1023}},
                       BatchCase{"a line-to ending at byte 1024 moves on", 1015, 1, 0, {1015, 1}, {1015, 9}},
                       BatchCase{"2500 closes", 2500, 0, 0, {1023, 1023, 454}, {1023, 1023, 454}}),
-    [](const auto& testInfo) {
-        std::string name = testInfo.param.name;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+    [](const auto& testCase) { return wendo::testing::paramName(testCase.param.name); });
 
 TEST_F(RenderPathTest, EncodesCodesAndFloatPointsBackToBack) {
     FFIRenderPath path;

@@ -1,3 +1,4 @@
+#include "result_text.hpp"
 #include "toolkit/asset_bundle.hpp"
 #include "toolkit/task_queue.hpp"
 
@@ -9,6 +10,8 @@
 
 namespace toolkit {
 namespace {
+
+using wendo::testing::errorText;
 
 namespace fs = std::filesystem;
 
@@ -43,7 +46,7 @@ protected:
         tasks.runPending();
         EXPECT_TRUE(result.has_value());
         EXPECT_EQ(thread, std::this_thread::get_id()) << "delivered on the UI thread";
-        return result.value_or(AssetResult{{}, "no result"});
+        return result.value_or(AssetResult(wendo::fail("no result")));
     }
     fs::path root;
 };
@@ -52,28 +55,28 @@ TEST_F(AssetBundleTest, DeliversBytesByName) {
     TaskQueue tasks;
     AssetBundle bundle(tasks, root);
     const AssetResult a = load(bundle, tasks, "assets/intro.orvo");
-    ASSERT_TRUE(a.ok()) << *a.error;
-    EXPECT_EQ(a.bytes, (std::vector<uint8_t>{'O', 'R', 'V', 'O', 1, 2}));
+    ASSERT_TRUE(a.ok()) << a.error();
+    EXPECT_EQ(*a, (std::vector<uint8_t>{'O', 'R', 'V', 'O', 1, 2}));
     const AssetResult empty = load(bundle, tasks, "assets/sub/empty.bin");
     ASSERT_TRUE(empty.ok());
-    EXPECT_TRUE(empty.bytes.empty());
+    EXPECT_TRUE(empty->empty());
 }
 
 TEST_F(AssetBundleTest, MissingOrUnreadableAssetsCompleteWithAnError) {
     TaskQueue tasks;
     AssetBundle bundle(tasks, root);
-    EXPECT_EQ(load(bundle, tasks, "assets/missing.orvo").error, "asset not found: assets/missing.orvo");
-    EXPECT_EQ(load(bundle, tasks, "assets/sub").error, "asset is not a file: assets/sub");
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/missing.orvo")), "asset not found: assets/missing.orvo");
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/sub")), "asset is not a file: assets/sub");
     // Sparse: forty gigabytes on paper; refused by its size, no allocation tried.
     write("assets/huge.orvo", "");
     fs::resize_file(root / "assets" / "huge.orvo", 40'000'000'000ull);
-    EXPECT_EQ(load(bundle, tasks, "assets/huge.orvo").error,
-              "asset is larger than 256 MiB: assets/huge.orvo");
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/huge.orvo")),
+              "cannot read asset assets/huge.orvo: it is larger than 256 MiB");
     write("assets/locked.orvo", "x");
     fs::permissions(root / "assets" / "locked.orvo", fs::perms::none);
     if (::geteuid() != 0) { // root reads anything
-        EXPECT_EQ(load(bundle, tasks, "assets/locked.orvo").error,
-                  "cannot open asset assets/locked.orvo: Permission denied");
+        EXPECT_EQ(errorText(load(bundle, tasks, "assets/locked.orvo")),
+                  "cannot read asset assets/locked.orvo: Permission denied");
     }
 }
 
@@ -99,7 +102,7 @@ TEST_F(AssetBundleTest, RefusesNamesOutsideTheAssetsFolder) {
     AssetBundle bundle(tasks, root);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(load(bundle, tasks, c.name).error, c.error);
+        EXPECT_EQ(errorText(load(bundle, tasks, c.name)), c.error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include "result_text.hpp"
 #include "texture_registry.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/png_writer.hpp"
@@ -14,6 +15,8 @@
 namespace toolkit {
 namespace {
 
+using wendo::testing::errorText;
+
 namespace fs = std::filesystem;
 using headless::HeadlessApp;
 using headless::ScriptedPointer;
@@ -22,16 +25,14 @@ using headless::ScriptedPointer;
     "expected \"TIME PHASE X Y [mouse|touch [DEVICE]]\" (X Y may be left out for up and cancel)"
 
 TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
-    std::vector<ScriptedPointer> events;
-    const std::string error = headless::parsePointerScript("# joystick pull\n"
-                                                           "0.5 down 100 200\n"
-                                                           "\n"
-                                                           "0.75 move 130.5 200 touch 2  # drag\n"
-                                                           "1 up 130 200 mouse\n"
-                                                           "1.5 down 10 20\n"
-                                                           "2 up\n",
-                                                           &events);
-    ASSERT_EQ(error, "");
+    const auto events = headless::parsePointerScript("# joystick pull\n"
+                                                     "0.5 down 100 200\n"
+                                                     "\n"
+                                                     "0.75 move 130.5 200 touch 2  # drag\n"
+                                                     "1 up 130 200 mouse\n"
+                                                     "1.5 down 10 20\n"
+                                                     "2 up\n");
+    ASSERT_EQ(errorText(events), "");
     const std::vector<ScriptedPointer> expected = {
         {0.5, PointerPhase::down, {100, 200}, PointerDeviceKind::mouse, 0},
         {0.75, PointerPhase::move, {130.5, 200}, PointerDeviceKind::touch, 2},
@@ -39,7 +40,7 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
         {1.5, PointerPhase::down, {10, 20}, PointerDeviceKind::mouse, 0},
         {2.0, PointerPhase::up, {10, 20}, PointerDeviceKind::mouse, 0}, // a bare up lifts the mouse in place
     };
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(*events, expected);
 
     struct Case {
         const char* text;
@@ -59,9 +60,7 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<ScriptedPointer> unchanged = expected;
-        EXPECT_EQ(headless::parsePointerScript(c.text, &unchanged), c.error);
-        EXPECT_EQ(unchanged, expected);
+        EXPECT_EQ(errorText(headless::parsePointerScript(c.text)), c.error);
     }
 }
 
@@ -169,13 +168,14 @@ TEST(Headless, CapturesTheShownTextureAsPngWithStraightAlpha) {
     fs::remove(png);
 
     textures::registry().remove(id);
-    EXPECT_EQ(app.writeShownTexture(png), "the shown texture " + std::to_string(id) + " does not exist");
+    EXPECT_EQ(errorText(app.writeShownTexture(png)),
+              "the shown texture " + std::to_string(id) + " does not exist");
 }
 
 TEST(Headless, WritingWithNothingShownIsAnError) {
     HeadlessApp app;
     app.runFrames(1);
-    EXPECT_EQ(app.writeShownTexture("unused.png"), "no texture is shown");
+    EXPECT_EQ(errorText(app.writeShownTexture("unused.png")), "no texture is shown");
 }
 
 TEST(Headless, ReportsATimingForEveryFrame) {

@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include "toolkit/headless/headless_app.hpp"
+#include "param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,9 @@ TEST_P(PointerMapping, MouseAndTouchArriveInLogicalPixelsWithDeltas) {
     EXPECT_EQ(seen, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelRatio, PointerMapping, ::testing::Values(1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(PixelRatio, PointerMapping, ::testing::Values(1.0, 2.0), [](const auto& testCase) {
+    return "ratio" + wendo::testing::paramName(::testing::PrintToString(testCase.param));
+});
 
 TEST(Pointer, DeferToChildListenerMissesWhatItsChildDoesNotClaim) {
     std::vector<std::string> log;

@@ -4,10 +4,10 @@
 #include "format/orvo_reader.hpp"
 #include "inspect_print.hpp"
 #include "render/artboard/preview.hpp"
+#include "wendo/options.hpp"
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,89 +45,90 @@ bool parseNumber(const std::string& text, float* out) {
     return true;
 }
 
-// One row per option; usage text and parsing both come from this table. An option with a value
-// names it in `value` and receives it in `apply`.
-struct OptionRow {
-    const char* name;
-    const char* shortName; // or nullptr
-    const char* value;     // nullptr: a flag
-    const char* help;
-    std::function<bool(Options&, const std::string& value, std::string* error)> apply;
-};
-
-const std::vector<OptionRow>& optionTable() {
-    static const std::vector<OptionRow> table = {
+// Usage text and parsing both come from this table.
+const wendo::OptionTable<Options>& optionTable() {
+    using wendo::fail;
+    static const wendo::OptionTable<Options> table = {
         {"--check", nullptr, nullptr,
          "validate only: silent with status 0 when valid, else one line\n"
-         "                        \"invalid .orvo file: <reason>\" on stderr and status 1",
-         [](Options& o, const std::string&, std::string*) { return o.check = true; }},
+         "\"invalid .orvo file: <reason>\" on stderr and status 1",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.check = true;
+             return {};
+         }},
         {"--render", nullptr, "ARTBOARD",
          "write a PNG of ARTBOARD (\"\" for the default one) instead of the listing: its\n"
-         "                        default state machine runs --time seconds after the inputs are set,\n"
-         "                        and the artboard is fitted into the picture (contain, centred)",
-         [](Options& o, const std::string& value, std::string*) {
+         "default state machine runs --time seconds after the inputs are set,\n"
+         "and the artboard is fitted into the picture (contain, centred)",
+         [](Options& o, std::string_view value) -> wendo::Status {
              o.render = true;
              o.preview.artboard = value;
-             return true;
+             return {};
          }},
         {"--out", nullptr, "FILE.png", "where --render writes its picture (required with --render)",
-         [](Options& o, const std::string& value, std::string*) {
+         [](Options& o, std::string_view value) -> wendo::Status {
              o.out = value;
-             return true;
+             return {};
          }},
         {"--size", nullptr, "WxH", "picture size in pixels (default 512x512; per frame with --sheet)",
-         [](Options& o, const std::string& value, std::string* error) {
+         [](Options& o, std::string_view text) -> wendo::Status {
+             const std::string value(text);
              const size_t x = value.find('x');
              const int max = orvo::render::maxPreviewSide;
              if (x == std::string::npos || !parseCount(value.substr(0, x), max, &o.preview.width) ||
                  !parseCount(value.substr(x + 1), max, &o.preview.height)) {
-                 *error = "--size takes WxH, each 1 to " + std::to_string(max) + ", not " + value;
-                 return false;
+                 return fail("--size takes WxH, each 1 to " + std::to_string(max) + ", not " + value);
              }
-             return true;
+             return {};
          }},
         {"--time", nullptr, "SECONDS", "how long the state machine runs before the picture (default 0)",
-         [](Options& o, const std::string& value, std::string* error) {
+         [](Options& o, std::string_view text) -> wendo::Status {
+             const std::string value(text);
              if (!parseNumber(value, &o.preview.time) || o.preview.time < 0) {
-                 *error = "--time takes seconds, 0 or more, not " + value;
-                 return false;
+                 return fail("--time takes seconds, 0 or more, not " + value);
              }
-             return true;
+             return {};
          }},
         {"--input", nullptr, "NAME=VALUE",
          "set a number input, or a boolean input (true/false/1/0), before running;\n"
-         "                        repeatable",
-         [](Options& o, const std::string& value, std::string* error) {
+         "repeatable",
+         [](Options& o, std::string_view text) -> wendo::Status {
+             const std::string value(text);
              const size_t eq = value.find('=');
              float number = 0;
-             const std::string text = eq == std::string::npos ? "" : value.substr(eq + 1);
-             if (text == "true" || text == "false") {
-                 number = text == "true" ? 1.0f : 0.0f;
-             } else if (eq == 0 || eq == std::string::npos || !parseNumber(text, &number)) {
-                 *error = "--input takes NAME=VALUE with a number, true or false, not " + value;
-                 return false;
+             const std::string given = eq == std::string::npos ? "" : value.substr(eq + 1);
+             if (given == "true" || given == "false") {
+                 number = given == "true" ? 1.0f : 0.0f;
+             } else if (eq == 0 || eq == std::string::npos || !parseNumber(given, &number)) {
+                 return fail("--input takes NAME=VALUE with a number, true or false, not " + value);
              }
              o.preview.inputs.emplace_back(value.substr(0, eq), number);
-             return true;
+             return {};
          }},
         {"--fire", nullptr, "TRIGGER", "fire a trigger input before running; repeatable",
-         [](Options& o, const std::string& value, std::string*) {
-             o.preview.fires.push_back(value);
-             return true;
+         [](Options& o, std::string_view value) -> wendo::Status {
+             o.preview.fires.emplace_back(value);
+             return {};
          }},
         {"--sheet", nullptr, "N", "N frames across one second, side by side (1 to 64)",
-         [](Options& o, const std::string& value, std::string* error) {
+         [](Options& o, std::string_view text) -> wendo::Status {
+             const std::string value(text);
              if (!parseCount(value, orvo::render::maxPreviewSheet, &o.preview.sheet)) {
-                 *error = "--sheet takes a whole number from 1 to " +
-                          std::to_string(orvo::render::maxPreviewSheet) + ", not " + value;
-                 return false;
+                 return fail("--sheet takes a whole number from 1 to " +
+                             std::to_string(orvo::render::maxPreviewSheet) + ", not " + value);
              }
-             return true;
+             return {};
          }},
         {"--checker", nullptr, nullptr, "draw on a checkerboard instead of a transparent background",
-         [](Options& o, const std::string&, std::string*) { return o.preview.checker = true; }},
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.preview.checker = true;
+             return {};
+         }},
         {"--help", "-h", nullptr, "show this help",
-         [](Options& o, const std::string&, std::string*) { return o.help = true; }},
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.help = true;
+             return {};
+         }},
     };
     return table;
 }
@@ -142,14 +143,7 @@ void printHelp(std::ostream& out) {
            "nodes) and text runs.\n\n";
     printUsage(out);
     out << "\n";
-    for (const OptionRow& row : optionTable()) {
-        std::string left = std::string("  ") + (row.shortName ? std::string(row.shortName) + ", " : "") +
-                           row.name + (row.value ? std::string(" ") + row.value : "");
-        out << left
-            << (left.size() < 24 ? std::string(24 - left.size(), ' ')
-                                 : std::string("\n") + std::string(24, ' '))
-            << row.help << "\n";
-    }
+    wendo::printOptions(out, optionTable());
     out << "\nExit status: 0 success, 1 the file cannot be read, is not a valid .orvo file or cannot be\n"
            "rendered as asked (the reason on stderr), 2 bad arguments.\n";
 }
@@ -162,36 +156,15 @@ int usageError(const std::string& message) {
 
 // 0 on success, else the exit status.
 int parseArguments(int argc, char** argv, Options* options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-') {
-            const OptionRow* row = nullptr;
-            for (const OptionRow& s : optionTable()) {
-                if (arg == s.name || (s.shortName && arg == s.shortName)) {
-                    row = &s;
-                }
+    const wendo::Status parsed = wendo::parseOptions<Options>(
+        argc, argv, optionTable(), *options, [](Options& o, std::string_view file) -> wendo::Status {
+            if (!o.file.empty()) {
+                return wendo::fail("only one file");
             }
-            if (row == nullptr) {
-                return usageError("unknown option " + arg);
-            }
-            std::string value;
-            if (row->value) {
-                if (i + 1 >= argc) {
-                    return usageError(arg + " needs " + row->value);
-                }
-                value = argv[++i];
-            }
-            std::string error;
-            if (!row->apply(*options, value, &error) && !error.empty()) {
-                return usageError(error);
-            }
-        } else if (options->file.empty()) {
-            options->file = arg;
-        } else {
-            return usageError("only one file");
-        }
-    }
-    return 0;
+            o.file = file;
+            return {};
+        });
+    return parsed ? 0 : usageError(parsed.error());
 }
 
 } // namespace
@@ -213,13 +186,12 @@ int main(int argc, char** argv) {
     }
     // The game's own limit for one asset.
     constexpr uint64_t kMaxFileBytes = 256u << 20;
-    const wendo::files::BoundedRead read = wendo::files::readBounded(options.file, kMaxFileBytes);
-    if (!read.ok()) {
-        std::cerr << "orvo-inspect: cannot read " << options.file << ": "
-                  << wendo::files::describe(read, kMaxFileBytes) << "\n";
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(options.file, kMaxFileBytes);
+    if (!read) {
+        std::cerr << "orvo-inspect: cannot read " << options.file << ": " << read.error() << "\n";
         return 1;
     }
-    const std::vector<uint8_t>& bytes = read.bytes;
+    const std::vector<uint8_t>& bytes = *read;
     orvo::format::LoadError error;
     auto file = orvo::format::readFile(bytes.data(), bytes.size(), &error);
     if (!file) {
@@ -227,9 +199,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.render) {
-        const std::string problem = orvo::render::renderPreview(file, options.preview, options.out);
-        if (!problem.empty()) {
-            std::cerr << "orvo-inspect: " << problem << "\n";
+        if (const wendo::Status rendered = orvo::render::renderPreview(file, options.preview, options.out);
+            !rendered) {
+            std::cerr << "orvo-inspect: " << rendered.error() << "\n";
             return 1;
         }
         return 0;

@@ -40,16 +40,17 @@ int usageError(const std::string& message) {
 // Far above any real source (the largest is a few hundred kilobytes).
 constexpr uint64_t kMaxSourceBytes = 64u << 20;
 
-// Written in full or not at all (a failed run never leaves half a file). Returns why the file could
-// not be written, or an empty string.
-[[nodiscard]] std::string writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+// Written in full or not at all: a failed run never leaves half a file.
+wendo::Status writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
     }
-    return wendo::files::replaceFile(path, [&bytes](std::FILE* out) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() ? std::string()
-                                                                               : std::strerror(errno);
+    return wendo::files::replaceFile(path, [&bytes](std::FILE* out) -> wendo::Status {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+            return wendo::fail(std::strerror(errno));
+        }
+        return {};
     });
 }
 
@@ -87,20 +88,19 @@ int main(int argc, char** argv) {
         return usageError("no output file (-o OUT.orvo)");
     }
     std::string display = std::filesystem::path(source).filename().string();
-    const wendo::files::BoundedRead read = wendo::files::readBounded(source, kMaxSourceBytes);
-    if (!read.ok()) {
-        std::cerr << display << ": cannot read " << source << ": "
-                  << wendo::files::describe(read, kMaxSourceBytes) << "\n";
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(source, kMaxSourceBytes);
+    if (!read) {
+        std::cerr << display << ": cannot read " << source << ": " << read.error() << "\n";
         return 1;
     }
-    orvo::source::CompileResult result = orvo::source::compileSource(
-        std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
-    if (!result.file) {
-        std::cerr << display << ": " << result.error << "\n";
+    const orvo::source::CompileResult result = orvo::source::compileSource(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
+    if (!result) {
+        std::cerr << display << ": " << result.error() << "\n";
         return 1;
     }
-    if (std::string error = writeAll(output, orvo::format::writeFile(*result.file)); !error.empty()) {
-        std::cerr << "orvo-pack: " << error << "\n";
+    if (const wendo::Status written = writeAll(output, orvo::format::writeFile(*result)); !written) {
+        std::cerr << "orvo-pack: " << written.error() << "\n";
         return 1;
     }
     return 0;

@@ -128,32 +128,27 @@ Json parseJson(std::string_view text) {
 }
 
 CompileResult compileText(std::string_view text) {
-    CompileResult result;
     Json root;
     try {
         root = parseJson(text);
     } catch (const Json::exception& e) {
-        result.error = parseMessage(e.what());
-        return result;
+        return wendo::fail(parseMessage(e.what()));
     } catch (const SourceError& e) {
-        result.error = e.what();
-        return result;
+        return wendo::fail(e.what());
     }
     try {
         File file = compileDocument(root);
         // Everything the reader would refuse is caught above with a path; this guards the compiler.
         if (format::LoadError e = format::validate(file); e != format::LoadError::none) {
-            result.error = std::string("internal error: the compiled model breaks a format rule: ") +
-                           format::describe(e);
-            return result;
+            return wendo::fail(std::string("internal error: the compiled model breaks a format rule: ") +
+                               format::describe(e));
         }
-        result.file = std::move(file);
+        return file;
     } catch (const SourceError& e) {
-        result.error = e.what();
+        return wendo::fail(e.what());
     } catch (const std::exception& e) {
-        result.error = std::string("internal error: ") + e.what();
+        return wendo::fail(std::string("internal error: ") + e.what());
     }
-    return result;
 }
 
 } // namespace
@@ -161,7 +156,9 @@ CompileResult compileText(std::string_view text) {
 CompileResult compileSource(std::string_view text) {
     // Messages quote keys and values of the input, which may hold anything.
     CompileResult result = compileText(text);
-    result.error = printable(result.error);
+    if (!result) {
+        return wendo::fail(printable(result.error()));
+    }
     return result;
 }
 

@@ -359,9 +359,11 @@ void NodeCompiler::shape(const Json& json, const std::string& nodeName, const Wh
     } else {
         std::string data = source::text(json["path"], where("path"));
         g.kind = GeometryKind::path;
-        if (std::string error = parseSvgPath(data, &g.path); !error.empty()) {
-            fail(where("path"), "bad path data: " + error);
+        auto path = parseSvgPath(data);
+        if (!path) {
+            fail(where("path"), "bad path data: " + path.error());
         }
+        g.path = std::move(path).value();
     }
     paints<Fill>(json, "fill", "fills", where("fill"), where("fills"), fill, &node->fills);
     paints<Stroke>(json, "stroke", "strokes", where("stroke"), where("strokes"), stroke, &node->strokes);

@@ -402,15 +402,13 @@ std::string PathParser::parse() {
 
 } // namespace
 
-std::string parseSvgPath(std::string_view data, PathData* out) {
-    assert(out != nullptr);
+wendo::Result<PathData> parseSvgPath(std::string_view data) {
     PathData path;
     PathParser parser(data, &path);
-    std::string error = parser.parse();
-    if (error.empty()) {
-        *out = std::move(path);
+    if (std::string error = parser.parse(); !error.empty()) {
+        return wendo::fail(std::move(error));
     }
-    return error;
+    return path;
 }
 
 } // namespace orvo::source

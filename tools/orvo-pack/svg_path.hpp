@@ -5,14 +5,13 @@
 // cubics of at most a quarter turn each.
 
 #include "runtime/model.hpp"
+#include "wendo/result.hpp"
 
-#include <string>
 #include <string_view>
 
 namespace orvo::source {
 
-// Fills `out` and returns an empty string, or returns a message naming the character offset of the
-// error and leaves `out` unchanged.
-[[nodiscard]] std::string parseSvgPath(std::string_view data, model::PathData* out);
+// The path, or a message naming the character offset of the first error.
+wendo::Result<model::PathData> parseSvgPath(std::string_view data);
 
 } // namespace orvo::source

@@ -13,6 +13,7 @@
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
 #include "toolkit/texture_channel.hpp"
+#include "wendo/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -46,51 +47,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr const char* usage =
-    "usage: wendo-headless [--size WxH] [--ratio R] [--fps F] [--seed N] [--script FILE]\n"
-    "                      (--seconds S | --frames N) [--shot SECONDS:FILE.png]... [--events]\n"
-    "                      [--stats] [--stats-from SECONDS] [--live] [--live-per-level]\n"
-    "                      [--assets DIR]\n";
-
-constexpr const char* help =
+constexpr const char* helpIntro =
     "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that\n"
-    "advances exactly one frame per frame.\n"
-    "\n"
-    "  --size WxH             logical window size (default 1280x720)\n"
-    "  --ratio R              device-pixel ratio (default 1)\n"
-    "  --fps F                virtual frames per second (default 60)\n"
-    "  --seed N               seed every random generator of the game (menu and level) with N, so that\n"
-    "                         the same seed and script replay the same run frame for frame (default:\n"
-    "                         from entropy)\n"
-    "  --script FILE          pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
-    "                         'SECONDS up', in logical pixels; '#' starts a comment\n"
-    "  --seconds S            run S seconds of virtual time\n"
-    "  --frames N             run N frames\n"
-    "  --shot SECONDS:FILE    write the frame at that virtual time as a PNG (repeatable); a time before\n"
-    "                         the first drawn frame writes that first frame\n"
-    "  --events               print one line per game event on stdout as it happens:\n"
-    "                         'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
-    "                         menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
-    "                         load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
-    "                         contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-    "                         end-reached, over, disposed. Values with spaces or quotes are quoted\n"
-    "                         with \\\" and \\\\ escaped; text is always quoted\n"
-    "  --stats                print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
-    "                         cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
-    "                         frame's start until its texture is complete (raster workers included),\n"
-    "                         cpu the CPU time of all the process's threads during the frame\n"
-    "  --stats-from SECONDS   count only frames from that virtual time on (implies --stats)\n"
-    "  --live                 print 'live files=N artboards=N machines=N animations=N components=N\n"
-    "                         inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
-    "                         application has released what it holds\n"
-    "  --live-per-level       with --events, add 'live_total=N rss_kib=N heap=N' to every menu line: the\n"
-    "                         engine's live objects of all kinds together, the process's resident memory\n"
-    "                         (KiB) and the bytes it holds on the heap at the moment the menu is back, so\n"
-    "                         that levels played and left can be compared with the first menu\n"
-    "  --assets DIR           read the game's files from DIR/assets/ instead of the assets/ folder next\n"
-    "                         to this executable (or in ../share/wendo)\n"
-    "  --help                 this text\n"
-    "\n"
+    "advances exactly one frame per frame.\n";
+
+constexpr const char* helpExit =
     "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
     "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
@@ -115,6 +76,7 @@ struct Options {
     bool live = false;
     bool livePerLevel = false;
     std::filesystem::path assets;
+    bool help = false;
 };
 
 template <typename T>
@@ -155,127 +117,214 @@ int64_t shotFrame(const Options& options, const Shot& shot) {
     return std::llround(shot.seconds * options.fps);
 }
 
+// A number option's value, or why it is refused: "--fps takes a whole number from 1 to 1000, not 'x'".
+template <typename T>
+wendo::Result<T> numberIn(std::string_view option, std::string_view value, T low, T high, const char* what) {
+    const auto number = parseNumber<T>(value);
+    if (!number || *number < low || *number > high) {
+        return wendo::fail(std::string(option) + " takes " + what + ", not '" + std::string(value) + "'");
+    }
+    return *number;
+}
+
+// A flag's row: sets `field`.
+wendo::Option<Options> flag(const char* name, const char* help, bool Options::*field) {
+    return {name, nullptr, nullptr, help, [field](Options& o, std::string_view) -> wendo::Status {
+                o.*field = true;
+                return {};
+            }};
+}
+
+// Usage, help and parsing all come from this table.
+const wendo::OptionTable<Options>& optionTable() {
+    using wendo::fail;
+    using wendo::Status;
+    static const wendo::OptionTable<Options> table = {
+        {"--size", nullptr, "WxH", "logical window size (default 1280x720)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto size = parseSize(value);
+             if (!size) {
+                 return fail("--size takes WxH with whole numbers from 1 to 8192, not '" +
+                             std::string(value) + "'");
+             }
+             o.size = *size;
+             return {};
+         }},
+        {"--ratio", nullptr, "R", "device-pixel ratio (default 1)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto ratio = parseNumber<double>(value);
+             if (!ratio || *ratio <= 0 || *ratio > 8) {
+                 return fail("--ratio takes a number above 0 and at most 8, not '" + std::string(value) +
+                             "'");
+             }
+             o.ratio = *ratio;
+             return {};
+         }},
+        {"--fps", nullptr, "F", "virtual frames per second (default 60)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto fps = numberIn<int>("--fps", value, 1, 1000, "a whole number from 1 to 1000");
+             if (fps) {
+                 o.fps = *fps;
+             }
+             return fps ? Status() : fps.failure();
+         }},
+        {"--seed", nullptr, "N",
+         "seed every random generator of the game (menu and level) with N, so that the\n"
+         "same seed and script replay the same run frame for frame (default: from entropy)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto seed = parseNumber<uint64_t>(value);
+             if (!seed) {
+                 return fail("--seed takes a whole number, not '" + std::string(value) + "'");
+             }
+             o.seed = *seed;
+             return {};
+         }},
+        {"--script", nullptr, "FILE",
+         "pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
+         "'SECONDS up', in logical pixels; '#' starts a comment",
+         [](Options& o, std::string_view value) -> Status {
+             o.script = value;
+             return {};
+         }},
+        {"--seconds", nullptr, "S", "run S seconds of virtual time",
+         [](Options& o, std::string_view value) -> Status {
+             const auto seconds = numberIn<double>("--seconds", value, 0, 86400, "a number from 0 to 86400");
+             if (seconds) {
+                 o.seconds = *seconds;
+             }
+             return seconds ? Status() : seconds.failure();
+         }},
+        {"--frames", nullptr, "N", "run N frames",
+         [](Options& o, std::string_view value) -> Status {
+             const auto frames =
+                 numberIn<int64_t>("--frames", value, 0, 10'000'000, "a whole number from 0 to 10000000");
+             if (frames) {
+                 o.frames = *frames;
+             }
+             return frames ? Status() : frames.failure();
+         }},
+        {"--shot", nullptr, "SECONDS:FILE",
+         "write the frame at that virtual time as a PNG (repeatable); a time before\n"
+         "the first drawn frame writes that first frame",
+         [](Options& o, std::string_view value) -> Status {
+             const size_t colon = value.find(':');
+             const auto seconds =
+                 colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
+             if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
+                 return fail("--shot takes SECONDS:FILE.png with SECONDS from 0 to 86400, not '" +
+                             std::string(value) + "'");
+             }
+             o.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
+             return {};
+         }},
+        flag("--events",
+             "print one line per game event on stdout as it happens:\n"
+             "'SECONDS KIND key=value ...', SECONDS the virtual time (3 decimals). Kinds:\n"
+             "menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
+             "load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
+             "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
+             "end-reached, over, disposed. Values with spaces or quotes are quoted\n"
+             "with \\\" and \\\\ escaped; text is always quoted",
+             &Options::events),
+        flag("--stats",
+             "print 'frames=N wall_p50_ms=.. wall_p95_ms=.. wall_p99_ms=.. wall_max_ms=..\n"
+             "cpu_p50_ms=..' over the drawn frames: wall is the real time from the\n"
+             "frame's start until its texture is complete (raster workers included),\n"
+             "cpu the CPU time of all the process's threads during the frame",
+             &Options::stats),
+        {"--stats-from", nullptr, "SECONDS", "count only frames from that virtual time on (implies --stats)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto from = parseNumber<double>(value);
+             if (!from || *from < 0) {
+                 return fail("--stats-from takes a number of seconds from 0 on, not '" + std::string(value) +
+                             "'");
+             }
+             o.stats = true;
+             o.statsFrom = *from;
+             return {};
+         }},
+        flag("--live",
+             "print 'live files=N artboards=N machines=N animations=N components=N\n"
+             "inputs=N paths=N paints=N' of the engine's live objects at the end, after the\n"
+             "application has released what it holds",
+             &Options::live),
+        flag("--live-per-level",
+             "with --events, add 'live_total=N rss_kib=N heap=N' to every menu line: the\n"
+             "engine's live objects of all kinds together, the process's resident memory\n"
+             "(KiB) and the bytes it holds on the heap at the moment the menu is back, so\n"
+             "that levels played and left can be compared with the first menu",
+             &Options::livePerLevel),
+        {"--assets", nullptr, "DIR",
+         "read the game's files from DIR/assets/ instead of the assets/ folder next\n"
+         "to this executable (or in ../share/wendo)",
+         [](Options& o, std::string_view value) -> Status {
+             if (!std::filesystem::is_directory(std::filesystem::path(value) / "assets")) {
+                 return fail("--assets takes a folder holding an assets/ folder; '" + std::string(value) +
+                             "' has none");
+             }
+             o.assets = value;
+             return {};
+         }},
+        {"--help", "-h", nullptr, "this text",
+         [](Options& o, std::string_view) -> Status {
+             o.help = true;
+             return {};
+         }},
+    };
+    return table;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: wendo-headless [OPTIONS] (--seconds S | --frames N)\n";
+}
+
+void printHelp(std::ostream& out) {
+    out << helpIntro << "\n";
+    printUsage(out);
+    out << "\n";
+    wendo::printOptions(out, optionTable(), 25);
+    out << "\n" << helpExit;
+}
+
 // The game draws into one texture of the size times the ratio (rounded): a side of no pixel, or one
-// the host refuses, would draw nothing at all. Empty when the texture can be made.
-std::string devicePixelProblem(const Options& options) {
+// the host refuses, would draw nothing at all.
+wendo::Status checkDevicePixels(const Options& options) {
     const double w = std::round(options.size.width * options.ratio);
     const double h = std::round(options.size.height * options.ratio);
     const auto most = static_cast<double>(textures::TextureRegistry::maxDimension);
     if (w < 1 || h < 1 || w > most || h > most || w * h > static_cast<double>(toolkit::maxTexturePixels)) {
         char sides[64];
         std::snprintf(sides, sizeof sides, "%.0fx%.0f", w, h);
-        return "--size with --ratio gives " + std::string(sides) +
-               " device pixels; each side must be from 1 to " +
-               std::to_string(textures::TextureRegistry::maxDimension) + " and the whole at most " +
-               std::to_string(toolkit::maxTexturePixels) + " pixels";
+        return wendo::fail("--size with --ratio gives " + std::string(sides) +
+                           " device pixels; each side must be from 1 to " +
+                           std::to_string(textures::TextureRegistry::maxDimension) +
+                           " and the whole at most " + std::to_string(toolkit::maxTexturePixels) + " pixels");
     }
     return {};
 }
 
 // Parses argv into `options`; on error prints the reason and returns false.
-bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
+bool parseArguments(int argc, char** argv, Options& options) {
     auto fail = [](const std::string& why) {
-        std::cerr << "wendo-headless: " << why << "\n" << usage;
+        std::cerr << "wendo-headless: " << why << "\n";
+        printUsage(std::cerr);
         return false;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            showHelp = true;
-            return true;
-        }
-        if (arg == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (arg == "--live") {
-            options.live = true;
-            continue;
-        }
-        if (arg == "--events") {
-            options.events = true;
-            continue;
-        }
-        if (arg == "--live-per-level") {
-            options.livePerLevel = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return fail(std::string(arg) + " needs a value or is unknown");
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--size") {
-            const auto size = parseSize(value);
-            if (!size) {
-                return fail("--size takes WxH with whole numbers from 1 to 8192, not '" + std::string(value) +
-                            "'");
-            }
-            options.size = *size;
-        } else if (arg == "--ratio") {
-            const auto ratio = parseNumber<double>(value);
-            if (!ratio || *ratio <= 0 || *ratio > 8) {
-                return fail("--ratio takes a number above 0 and at most 8, not '" + std::string(value) + "'");
-            }
-            options.ratio = *ratio;
-        } else if (arg == "--fps") {
-            const auto fps = parseNumber<int>(value);
-            if (!fps || *fps < 1 || *fps > 1000) {
-                return fail("--fps takes a whole number from 1 to 1000, not '" + std::string(value) + "'");
-            }
-            options.fps = *fps;
-        } else if (arg == "--seed") {
-            const auto seed = parseNumber<uint64_t>(value);
-            if (!seed) {
-                return fail("--seed takes a whole number, not '" + std::string(value) + "'");
-            }
-            options.seed = *seed;
-        } else if (arg == "--stats-from") {
-            const auto from = parseNumber<double>(value);
-            if (!from || *from < 0) {
-                return fail("--stats-from takes a number of seconds from 0 on, not '" + std::string(value) +
-                            "'");
-            }
-            options.stats = true;
-            options.statsFrom = *from;
-        } else if (arg == "--script") {
-            options.script = value;
-        } else if (arg == "--assets") {
-            if (!std::filesystem::is_directory(std::filesystem::path(value) / "assets")) {
-                return fail("--assets takes a folder holding an assets/ folder; '" + std::string(value) +
-                            "' has none");
-            }
-            options.assets = value;
-        } else if (arg == "--seconds") {
-            const auto seconds = parseNumber<double>(value);
-            if (!seconds || *seconds < 0 || *seconds > 86400) {
-                return fail("--seconds takes a number from 0 to 86400, not '" + std::string(value) + "'");
-            }
-            options.seconds = *seconds;
-        } else if (arg == "--frames") {
-            const auto frames = parseNumber<int64_t>(value);
-            if (!frames || *frames < 0 || *frames > 10'000'000) {
-                return fail("--frames takes a whole number from 0 to 10000000, not '" + std::string(value) +
-                            "'");
-            }
-            options.frames = *frames;
-        } else if (arg == "--shot") {
-            const size_t colon = value.find(':');
-            const auto seconds =
-                colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
-            if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
-                return fail("--shot takes SECONDS:FILE.png with SECONDS from 0 to 86400, not '" +
-                            std::string(value) + "'");
-            }
-            options.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
-        } else {
-            return fail("unknown option " + std::string(arg));
-        }
+    const wendo::Status parsed = wendo::parseOptions<Options>(
+        argc, argv, optionTable(), options, [](Options&, std::string_view operand) {
+            return wendo::fail("unexpected argument " + std::string(operand));
+        });
+    if (!parsed) {
+        return fail(parsed.error());
+    }
+    if (options.help) {
+        return true;
     }
     if (options.livePerLevel && !options.events) {
         return fail("--live-per-level adds to the --events lines; give --events too");
     }
-    if (std::string why = devicePixelProblem(options); !why.empty()) {
-        return fail(why);
+    if (const wendo::Status pixels = checkDevicePixels(options); !pixels) {
+        return fail(pixels.error());
     }
     if (options.seconds.has_value() == options.frames.has_value()) {
         return fail("give exactly one of --seconds and --frames");
@@ -291,19 +340,18 @@ bool parseArguments(int argc, char** argv, Options& options, bool& showHelp) {
 std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const std::string& path) {
     // A script of a few hours' play is a few hundred kilobytes.
     constexpr uint64_t kMaxScriptBytes = 16u << 20;
-    const wendo::files::BoundedRead read = wendo::files::readBounded(path, kMaxScriptBytes);
-    if (!read.ok()) {
-        std::cerr << "wendo-headless: cannot read script " << path << ": "
-                  << wendo::files::describe(read, kMaxScriptBytes) << "\n";
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(path, kMaxScriptBytes);
+    if (!read) {
+        std::cerr << "wendo-headless: cannot read script " << path << ": " << read.error() << "\n";
         return std::nullopt;
     }
-    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    std::vector<toolkit::headless::ScriptedPointer> events;
-    if (std::string error = toolkit::headless::parsePointerScript(text, &events); !error.empty()) {
-        std::cerr << "wendo-headless: " << path << ": " << error << "\n";
+    auto events = toolkit::headless::parsePointerScript(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
+    if (!events) {
+        std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
         return std::nullopt;
     }
-    return events;
+    return std::move(events).value();
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
@@ -497,8 +545,8 @@ public:
                 ++it;
                 continue;
             }
-            if (std::string error = app.writeShownTexture(it->path); !error.empty()) {
-                _errors.push_back("frame " + std::to_string(frame) + ": " + error);
+            if (const wendo::Status written = app.writeShownTexture(it->path); !written) {
+                _errors.push_back("frame " + std::to_string(frame) + ": " + written.error());
             }
             it = _pending.erase(it);
         }
@@ -590,12 +638,11 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
     Options options;
-    bool showHelp = false;
-    if (!parseArguments(argc, argv, options, showHelp)) {
+    if (!parseArguments(argc, argv, options)) {
         return 2;
     }
-    if (showHelp) {
-        std::cout << help;
+    if (options.help) {
+        printHelp(std::cout);
         return 0;
     }
     return run(options);

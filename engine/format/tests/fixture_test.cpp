@@ -4,6 +4,7 @@
 #include "format/orvo_writer.hpp"
 #include "model_compare.hpp"
 #include "test_bytes.hpp"
+#include "param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ TEST_P(FixtureTest, EveryTruncationIsRefusedAsTruncated) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest,
-                         ::testing::Values("shapes", "animations", "machine", "templates"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::Values("shapes", "animations", "machine", "templates"),
+                         [](const auto& testCase) { return wendo::testing::paramName(testCase.param); });
 
 TEST(FixtureContents, TemplatesLeaveOutTheTemplateAndKeepVariants) {
     std::vector<uint8_t> bytes = fixtureBytes("templates");

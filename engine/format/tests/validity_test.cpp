@@ -6,6 +6,7 @@
 #include "format/orvo_reader.hpp"
 #include "format/orvo_writer.hpp"
 #include "sample_model.hpp"
+#include "param_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,8 @@ TEST_P(ValidityTest, ReaderRefusesWithTheReason) {
     EXPECT_STREQ(name(error), name(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ValidityTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Rules, ValidityTest, ::testing::ValuesIn(kCases),
+                         [](const auto& testCase) { return wendo::testing::paramName(testCase.param.name); });
 
 TEST(Validity, SampleModelIsValid) {
     File file = orvo::testing::sampleFile();

@@ -173,7 +173,7 @@ void ArtboardPainter::drawText(Renderer& renderer, const model::Node& node, cons
         outline.cap = CAIRO_LINE_CAP_ROUND;
         outline.join = CAIRO_LINE_JOIN_ROUND;
         // The glyphs are filled over their outline at once: opaque, they hide its inner half.
-        outline.fillCoversInside = fill.alpha >= 1;
+        outline.fillHidesInside = fill.alpha >= 1;
         renderer.draw(cache.outline, outline, &world);
     }
     renderer.drawText(cache.text, fill, &world);

@@ -30,10 +30,10 @@ void advance(runtime::StateMachineInstance* machine, float seconds) {
     }
 }
 
-std::string applyInputs(runtime::StateMachineInstance* machine, const PreviewOptions& options) {
+wendo::Status applyInputs(runtime::StateMachineInstance* machine, const PreviewOptions& options) {
     if (machine == nullptr) {
         if (!options.inputs.empty() || !options.fires.empty()) {
-            return "the artboard has no state machine to take inputs";
+            return wendo::fail("the artboard has no state machine to take inputs");
         }
         return {};
     }
@@ -43,13 +43,13 @@ std::string applyInputs(runtime::StateMachineInstance* machine, const PreviewOpt
         } else if ((input = machine->findInput(name, model::InputKind::boolean)) >= 0) {
             machine->setBoolean(static_cast<uint32_t>(input), value != 0);
         } else {
-            return "no number or boolean input named \"" + name + "\"";
+            return wendo::fail("no number or boolean input named \"" + name + "\"");
         }
     }
     for (const std::string& name : options.fires) {
         const int32_t input = machine->findInput(name, model::InputKind::trigger);
         if (input < 0) {
-            return "no trigger named \"" + name + "\"";
+            return wendo::fail("no trigger named \"" + name + "\"");
         }
         machine->fire(static_cast<uint32_t>(input));
     }
@@ -82,27 +82,28 @@ cairo_matrix_t fit(const runtime::ArtboardInstance& artboard, double cellX, int 
 
 } // namespace
 
-std::string renderPreview(const std::shared_ptr<const model::File>& file, const PreviewOptions& options,
-                          const std::string& pngPath) {
+wendo::Status renderPreview(const std::shared_ptr<const model::File>& file, const PreviewOptions& options,
+                            const std::string& pngPath) {
     if (file == nullptr || file->artboards.empty()) {
-        return "the file has no artboards";
+        return wendo::fail("the file has no artboards");
     }
     if (options.width < 1 || options.height < 1 || options.width > maxPreviewSide ||
         options.height > maxPreviewSide) {
-        return "the size must be between 1 and " + std::to_string(maxPreviewSide) + " pixels a side";
+        return wendo::fail("the size must be between 1 and " + std::to_string(maxPreviewSide) +
+                           " pixels a side");
     }
     if (options.sheet < 1 || options.sheet > maxPreviewSheet) {
-        return "a sheet has 1 to " + std::to_string(maxPreviewSheet) + " frames";
+        return wendo::fail("a sheet has 1 to " + std::to_string(maxPreviewSheet) + " frames");
     }
     if (!(options.time >= 0 && std::isfinite(options.time))) {
-        return "the time must be a number of seconds, 0 or more";
+        return wendo::fail("the time must be a number of seconds, 0 or more");
     }
     uint32_t index = 0;
     if (!options.artboard.empty()) {
         const auto found = std::find_if(file->artboards.begin(), file->artboards.end(),
                                         [&](const model::Artboard& a) { return a.name == options.artboard; });
         if (found == file->artboards.end()) {
-            return "no artboard named \"" + options.artboard + "\"";
+            return wendo::fail("no artboard named \"" + options.artboard + "\"");
         }
         index = static_cast<uint32_t>(found - file->artboards.begin());
     }
@@ -111,8 +112,8 @@ std::string renderPreview(const std::shared_ptr<const model::File>& file, const 
     if (!artboard->model().stateMachines.empty()) {
         machine = std::make_unique<runtime::StateMachineInstance>(artboard, 0);
     }
-    if (std::string error = applyInputs(machine.get(), options); !error.empty()) {
-        return error;
+    if (wendo::Status applied = applyInputs(machine.get(), options); !applied) {
+        return applied;
     }
     advance(machine.get(), options.time);
 
@@ -120,7 +121,8 @@ std::string renderPreview(const std::shared_ptr<const model::File>& file, const 
     const CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, options.height));
     cairo_surface_t* surface = picture.get();
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        return "cannot make a picture of " + std::to_string(width) + " x " + std::to_string(options.height);
+        return wendo::fail("cannot make a picture of " + std::to_string(width) + " x " +
+                           std::to_string(options.height));
     }
     if (options.checker) {
         const CairoContext cr(cairo_create(surface));
@@ -154,7 +156,7 @@ std::string renderPreview(const std::shared_ptr<const model::File>& file, const 
     cairo_surface_mark_dirty(surface);
     const cairo_status_t status = cairo_surface_write_to_png(surface, pngPath.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
-        return "cannot write " + pngPath + ": " + cairo_status_to_string(status);
+        return wendo::fail("cannot write " + pngPath + ": " + cairo_status_to_string(status));
     }
     return {};
 }

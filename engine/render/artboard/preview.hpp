@@ -6,6 +6,7 @@
 // puts several frames across one second side by side.
 
 #include "runtime/model.hpp"
+#include "wendo/result.hpp"
 
 #include <memory>
 #include <string>
@@ -30,9 +31,9 @@ struct PreviewOptions {
 inline constexpr int maxPreviewSide = 8192;
 inline constexpr int maxPreviewSheet = 64;
 
-// Renders and writes `pngPath`. Returns an empty string on success, else the reason (an unknown
-// artboard or input, a bad size, a file that cannot be written).
-[[nodiscard]] std::string renderPreview(const std::shared_ptr<const model::File>& file,
-                                        const PreviewOptions& options, const std::string& pngPath);
+// Renders and writes `pngPath`. Fails with the reason: an unknown artboard or input, a bad size, a
+// file that cannot be written.
+wendo::Status renderPreview(const std::shared_ptr<const model::File>& file, const PreviewOptions& options,
+                            const std::string& pngPath);
 
 } // namespace orvo::render

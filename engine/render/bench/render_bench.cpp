@@ -406,8 +406,8 @@ RendererOptions optionsFor(int64_t variant) {
     options.mode =
         variant == directDefault || variant == directFast ? RasterMode::direct : RasterMode::banded;
     options.threads = variant == banded2 || variant == core2 ? 2 : 1;
-    options.raster = variant == directDefault ? RasterSettings{}
-                     : variant >= core1       ? RendererOptions::coreRaster()
+    options.raster = variant == directDefault ? RasterSettings::cairoOnly()
+                     : variant >= core1       ? RasterSettings{}
                                               : RendererOptions::fastRaster();
     return options;
 }
@@ -725,7 +725,7 @@ void BM_RasterSettings(benchmark::State& state) {
     const std::vector<cairo_matrix_t> at = placements(1280, 720);
     RendererOptions options;
     options.mode = RasterMode::direct;
-    options.raster = RasterSettings{antialias, tolerance};
+    options.raster = RasterSettings::cairoOnly(antialias, tolerance);
     Renderer renderer(options);
     measureArtboardScene(state, "artboards_1280", renderer, target, *artboard, at);
     target.writePng("settings_aa" + std::to_string(state.range(0)) + "_tol" + std::to_string(state.range(1)));

@@ -1,5 +1,7 @@
 #include "render/raster/core_raster.hpp"
 
+#include "render/color.hpp"
+#include "render/matrix.hpp"
 #include "render/raster/stroker.hpp"
 
 #include <algorithm>
@@ -15,11 +17,6 @@ constexpr int32_t nowhere = std::numeric_limits<int32_t>::min();
 
 // A gradient the same in every row is made once for a draw of at least this many rows.
 constexpr int32_t gradientRowsForCache = 4;
-
-// The largest factor by which `m` stretches a length.
-double maxScale(const cairo_matrix_t& m) {
-    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-}
 
 // The four corners of an outline that is one axis-aligned rectangle under `clip`'s matrix.
 bool rectOf(const ClipEntry& clip, RectClip& out) {
@@ -245,7 +242,7 @@ bool meets(const FT_Vector& a, const FT_Vector& b, FT_Pos x0, FT_Pos y0, FT_Pos 
 
 } // namespace
 
-bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke) {
+bool strokeHidesEdges(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke) {
     // A clip's partly covered pixels let the fill show through the stroke there.
     if (prepared.clipKind == CoreDraw::Clip::mask ||
         (prepared.clipKind == CoreDraw::Clip::rect && !contains(wholePixels(prepared.clip), fill.box))) {
@@ -264,10 +261,10 @@ bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const Dra
     // thickness.
     const double largest = maxScale(m);
     const double smallest = largest > 0 ? std::fabs(m.xx * m.yy - m.xy * m.yx) / largest : 0.0;
-    return stroke.paint.thickness * smallest >= coveringStrokeWidth;
+    return stroke.paint.thickness * smallest >= edgeHidingStrokeWidth;
 }
 
-bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
+bool hidesWhole(const CoreDraw& draw, DeviceBox rect) {
     if (rect.empty() || !contains(draw.outline.box, rect) || draw.clipKind == CoreDraw::Clip::mask ||
         !replaces(draw)) {
         return false;
@@ -291,9 +288,10 @@ bool coversWhole(const CoreDraw& draw, DeviceBox rect) {
         if (meets(a, b, x0, y0, x1, y1)) {
             return false;
         }
-        if ((a.y <= cy) != (b.y <= cy)) {
-            const double x =
-                a.x + (cy - a.y) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
+        const auto ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+        const auto by = static_cast<double>(b.y);
+        if ((ay <= cy) != (by <= cy)) {
+            const double x = ax + (cy - ay) * static_cast<double>(b.x - a.x) / static_cast<double>(b.y - a.y);
             winding += x > cx ? (b.y > a.y ? 1 : -1) : 0;
         }
         return true;
@@ -353,14 +351,59 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
             style.cap = paint.cap;
             style.tolerance = userTolerance;
             style.device = &command.matrix;
-            style.fillCoversInside = paint.fillCoversInside;
+            style.fillHidesInside = paint.fillHidesInside;
             stroke(workspace.flat, style, workspace.stroked);
             draw.outline =
                 appendOutline(workspace.stroked, &command.matrix, false, width, height, workspace.arena);
         }
     }
     draw.core = draw.outline.status != OutlineRef::Status::tooLarge;
-    draw.covers = replacedPixels(draw, command.box);
+    draw.replaced = replacedPixels(draw, command.box);
+}
+
+namespace {
+
+// Cuts `box` to the pixels rectangle `c` touches and gives `target` the clip's edges and weights.
+// True when the box reaches into a partly covered column or row, whose spans must be scaled.
+bool clipToRect(const RectClip& c, DeviceBox& box, SpanTarget& target) {
+    box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
+                                   toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
+    const DeviceBox inner = wholePixels(c);
+    target.cy0 = c.y0;
+    target.cy1 = c.y1;
+    target.innerX0 = inner.x0;
+    target.innerX1 = inner.x1;
+    if (inner.x0 > inner.x1) { // both edges inside one column
+        target.leftX = toPixel(std::floor(c.x0));
+        target.leftWeight = c.x1 - c.x0;
+        target.rightX = nowhere;
+    } else {
+        target.leftX = inner.x0 > c.x0 ? inner.x0 - 1 : nowhere;
+        target.leftWeight = inner.x0 - c.x0;
+        target.rightX = c.x1 > inner.x1 ? inner.x1 : nowhere;
+        target.rightWeight = c.x1 - inner.x1;
+    }
+    return box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
+}
+
+} // namespace
+
+// A gradient that changes only across (a road's) is the same in every row: its colours are made once
+// for the band into `rowPaint`, not for every row. False when `paint` is not such a gradient or
+// the box too short for it to pay.
+bool CoreRaster::paintRowOnce(const SpanPaint& paint, DeviceBox box, SpanPaint& rowPaint) {
+    if (!paint.sameInEveryRow() || box.y1 - box.y0 < gradientRowsForCache) {
+        return false;
+    }
+    const auto width = static_cast<size_t>(box.x1 - box.x0);
+    if (_gradientRow.size() < width) {
+        _gradientRow.resize(width);
+    }
+    rowPaint = paint;
+    fetchGradient(rowPaint, box.y0, box.x0, static_cast<int32_t>(width), _gradientRow.data());
+    rowPaint.rowColors = _gradientRow.data();
+    rowPaint.rowX0 = box.x0;
+    return true;
 }
 
 void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32_t y0, int32_t y1,
@@ -383,25 +426,7 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         box = intersect(box, mask->box);
         target.mask = mask;
     } else if (draw.clipKind == CoreDraw::Clip::rect) {
-        const RectClip& c = draw.clip;
-        box = intersect(box, DeviceBox{toPixel(std::floor(c.x0)), toPixel(std::floor(c.y0)),
-                                       toPixel(std::ceil(c.x1)), toPixel(std::ceil(c.y1))});
-        const DeviceBox inner = wholePixels(c);
-        clipped = box.x0 < inner.x0 || box.y0 < inner.y0 || box.x1 > inner.x1 || box.y1 > inner.y1;
-        target.cy0 = c.y0;
-        target.cy1 = c.y1;
-        target.innerX0 = inner.x0;
-        target.innerX1 = inner.x1;
-        if (inner.x0 > inner.x1) { // both edges inside one column
-            target.leftX = toPixel(std::floor(c.x0));
-            target.leftWeight = c.x1 - c.x0;
-            target.rightX = nowhere;
-        } else {
-            target.leftX = inner.x0 > c.x0 ? inner.x0 - 1 : nowhere;
-            target.leftWeight = inner.x0 - c.x0;
-            target.rightX = c.x1 > inner.x1 ? inner.x1 : nowhere;
-            target.rightWeight = c.x1 - inner.x1;
-        }
+        clipped = clipToRect(draw.clip, box, target);
     }
     if (box.empty()) {
         return;
@@ -415,17 +440,8 @@ void CoreRaster::draw(const CoreDraw& draw, uint8_t* rows, int32_t stride, int32
         _bytes.resize(width);
     }
     target.bytes = _bytes.data();
-    // A gradient that changes only across (a road's) is the same in every row: its colours are made
-    // once for the band, not for every row.
     SpanPaint rowPaint;
-    if (draw.paint.sameInEveryRow() && box.y1 - box.y0 >= gradientRowsForCache) {
-        if (_gradientRow.size() < width) {
-            _gradientRow.resize(width);
-        }
-        rowPaint = draw.paint;
-        fetchGradient(rowPaint, box.y0, box.x0, static_cast<int32_t>(width), _gradientRow.data());
-        rowPaint.rowColors = _gradientRow.data();
-        rowPaint.rowX0 = box.x0;
+    if (paintRowOnce(draw.paint, box, rowPaint)) {
         target.paint = &rowPaint;
     }
     const bool solidOver = draw.paint.source == SpanSource::solid && draw.paint.op == CAIRO_OPERATOR_OVER;
@@ -489,7 +505,7 @@ bool CoreRaster::buildMask(const std::vector<ClipEntry>& clips, int32_t index, d
                    static_cast<size_t>(mask.box.x1 - mask.box.x0));
         if (!first) {
             for (size_t k = 0; k < size; ++k) {
-                mask.coverage[k] = static_cast<uint8_t>((mask.coverage[k] * mask.scratch[k] + 127) / 255);
+                mask.coverage[k] = static_cast<uint8_t>(div255(mask.coverage[k] * mask.scratch[k]));
             }
         }
         first = false;

@@ -4,7 +4,8 @@
 // by the scan converter straight into spans, and the spans composited by our own
 // loops (span_paint). It draws filled and stroked paths under any clip: a clip of axis-aligned
 // device rectangles scales the spans at its edges, any other is rendered into a coverage mask
-// first. The executor leaves text and what the core cannot draw to Cairo.
+// first. Text reaches the executor as glyph masks, which it composites with the same span loops;
+// glyph runs too large for a mask and what the core cannot draw go to Cairo.
 
 #include "render/raster/device_outline.hpp"
 #include "render/raster/flatten.hpp"
@@ -59,7 +60,7 @@ struct CoreDraw {
     const GeometryWorkspace* workspace = nullptr; // where the outline and table live
     // The pixels this draw replaces whole (an opaque axis-aligned rectangle drawn over what lies
     // below): what was drawn there before it cannot show. Empty for other draws.
-    DeviceBox covers;
+    DeviceBox replaced;
 };
 
 // Prepares path command `command` (text and masks stay with Cairo) for a width x height target,
@@ -69,16 +70,16 @@ void prepareCoreDraw(const DrawCommand& command, const std::vector<ClipEntry>& c
                      int32_t width, int32_t height, GeometryWorkspace& workspace, CoreDraw& draw);
 // True when `stroke`, drawn right after `fill` (`prepared`), hides `fill`'s anti-aliasing under an
 // opaque colour: the same closed outline under the same transform and clip (none, or a rectangle
-// that holds the fill's pixels whole), stroked at least coveringStrokeWidth device pixels wide. Aliasing
+// that holds the fill's pixels whole), stroked at least edgeHidingStrokeWidth device pixels wide. Aliasing
 // changes a pixel most where the edge passes near its centre; a stroke that wide covers every such pixel
 // whole, and of the others, whose change is small, all but a sliver, so the picture differs by a level or two
 // at most.
-constexpr double coveringStrokeWidth = 2.0;
-bool edgesCoveredBy(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke);
+constexpr double edgeHidingStrokeWidth = 2.0;
+bool strokeHidesEdges(const DrawCommand& fill, const CoreDraw& prepared, const DrawCommand& stroke);
 
 // True when `draw` (prepared) replaces every pixel of `rect` whole: an opaque fill, unclipped, whose
 // outline encloses the rectangle with no edge inside it.
-bool coversWhole(const CoreDraw& draw, DeviceBox rect);
+bool hidesWhole(const CoreDraw& draw, DeviceBox rect);
 
 inline void resolveTable(CoreDraw& draw) {
     if (draw.core && draw.paint.source != SpanSource::solid) {
@@ -116,6 +117,7 @@ public:
     void releaseStorage();
 
 private:
+    bool paintRowOnce(const SpanPaint& paint, DeviceBox box, SpanPaint& rowPaint);
     ScanConverter _scan;
     std::vector<uint32_t> _scratch;
     std::vector<uint8_t> _bytes;

@@ -18,6 +18,11 @@
 
 namespace orvo::render {
 
+// A 26.6 coordinate in pixels; exact, as every 26.6 value is a double.
+inline double toPixels(FT_Pos v) {
+    return static_cast<double>(v) / 64.0;
+}
+
 // A frame's outline points, in blocks that stay where they are as points are added. A frame
 // heavier than any before it takes one more block, as large as all before it together, where one
 // array would be copied whole into storage twice its size: in a virtual machine, touching that much

@@ -10,6 +10,8 @@
 // by one. Sources must be premultiplied (no channel above alpha), so that no channel of a sum
 // exceeds 255.
 
+#include "render/color.hpp"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -43,12 +45,6 @@ inline uint32_t scale4(uint32_t x, uint32_t a) {
     uint32_t ag = ((x >> 8) & 0x00FF00FFu) * a + 0x00800080u;
     ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     return rb | ag;
-}
-
-// x * y / 255 for two 8-bit values.
-inline uint32_t div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
 }
 
 // One pixel: s over d.

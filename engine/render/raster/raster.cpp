@@ -444,14 +444,14 @@ void BandRasterizer::rasterizeShare(unsigned share) {
 
 // The last prepared draw that replaces the whole band: nothing drawn before it shows there, nor the
 // clear colour (the ground of a level, say, is drawn in opaque layers over each other). None when
-// no draw covers the band.
+// no draw hides the band.
 std::optional<size_t> BandRasterizer::firstVisible(const Band& band) const {
     const DeviceBox rect{0, band.y0, band.target.width, band.y1};
     for (size_t i = _draws.size(); i-- > 0;) {
-        const DeviceBox& covers = _draws[i].covers;
-        if ((covers.x0 <= 0 && covers.x1 >= band.target.width && covers.y0 <= band.y0 &&
-             covers.y1 >= band.y1) ||
-            coversWhole(_draws[i], rect)) {
+        const DeviceBox& replaced = _draws[i].replaced;
+        if ((replaced.x0 <= 0 && replaced.x1 >= band.target.width && replaced.y0 <= band.y0 &&
+             replaced.y1 >= band.y1) ||
+            hidesWhole(_draws[i], rect)) {
             return i;
         }
     }
@@ -466,9 +466,9 @@ void BandRasterizer::rasterizeBand(unsigned index, unsigned share) {
     const DisplayList& list = *_list;
     const std::vector<DrawCommand>& draws = list.draws();
     const bool prepared = _settings.core;
-    const std::optional<size_t> cover = prepared ? firstVisible(band) : std::nullopt;
-    const size_t first = cover.value_or(0);
-    if (list.hasClear() && !cover) {
+    const std::optional<size_t> hider = prepared ? firstVisible(band) : std::nullopt;
+    const size_t first = hider.value_or(0);
+    if (list.hasClear() && !hider) {
         fillRows(band.target, band.y0, band.y1, list.clearColor());
     }
     cairo_reset_clip(band.cr.get());
@@ -529,7 +529,7 @@ void BandRasterizer::rasterize(const DisplayList& list, const Surface& target, c
         // A fill's aliasing looks at the next command, which may not have been recorded when the
         // fill was prepared.
         for (size_t i = 0; i < _draws.size(); ++i) {
-            _draws[i].aliased = i + 1 < draws.size() && edgesCoveredBy(draws[i], _draws[i], draws[i + 1]);
+            _draws[i].aliased = i + 1 < draws.size() && strokeHidesEdges(draws[i], _draws[i], draws[i + 1]);
             resolveTable(_draws[i]);
         }
     }

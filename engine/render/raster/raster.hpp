@@ -1,14 +1,16 @@
 #pragma once
 
 // Turns display lists into pixels. CommandExecutor replays commands onto one Cairo image surface:
-// paths and text masks through the engine's own raster core (core_raster) when the settings ask for
-// it, the rest (glyph runs too large for a mask, and what the core leaves alone) through the
-// surface's Cairo context.
-// BandRasterizer splits the target into horizontal bands of about equal estimated cost and replays
-// the list on each band in parallel, each band with its own executor over its own rows; with the
-// core on, every path's device geometry is built once per frame (spread over the threads) and
-// shared by the bands.
+// paths through the engine's own raster core (core_raster) and text masks through the core's span
+// compositing when the settings ask for it (the default), the rest (glyph runs too large for a
+// mask, and what the core leaves alone) through the surface's Cairo context.
+// BandRasterizer replays the list on horizontal bands in parallel, each band with its own executor
+// over its own rows. With the core on, the bands are tiles of tileRows rows that the threads take
+// in turn, and every path's device geometry is built once per frame (spread over the threads, and
+// begun while the frame is recorded) and shared by the bands; with Cairo alone, there is one band
+// per thread, split by estimated cost.
 
+#include "render/owned.hpp"
 #include "render/raster/core_raster.hpp"
 #include "render/raster/worker_pool.hpp"
 #include "render/record/display_list.hpp"
@@ -39,9 +41,21 @@ struct RasterSettings {
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     double tolerance = 0.1; // Cairo's default curve flattening tolerance, in device pixels
     // Paths through the engine's raster core (exact-area anti-aliasing), flattened to within
-    // coreTolerance device pixels; off, Cairo draws everything with the settings above.
-    bool core = false;
+    // coreTolerance device pixels: what the engine draws with. Text and the rare rest (clips that
+    // are not rectangles, unusual patterns) go through Cairo at the settings above, which match the
+    // core's picture. Off, Cairo draws everything (the reference the core is checked against).
+    bool core = true;
     double coreTolerance = 0.2;
+
+    // Cairo alone, with its anti-aliasing `antialias` and curve flattening `tolerance`.
+    static RasterSettings cairoOnly(cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT,
+                                    double tolerance = 0.1) {
+        RasterSettings settings;
+        settings.antialias = antialias;
+        settings.tolerance = tolerance;
+        settings.core = false;
+        return settings;
+    }
 
     bool operator==(const RasterSettings&) const = default;
 };
@@ -136,18 +150,12 @@ public:
     const std::vector<double>& lastBandSeconds() const { return _bandSeconds; }
 
 private:
-    struct SurfaceDone {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
-    struct ContextDone {
-        void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    };
     struct Band {
         int32_t y0 = 0, y1 = 0;
         Surface target;
         RasterSettings settings;
-        std::unique_ptr<cairo_surface_t, SurfaceDone> surface;
-        std::unique_ptr<cairo_t, ContextDone> cr;
+        CairoSurface surface;
+        CairoContext cr;                           // over surface, so released before it
         std::unique_ptr<CommandExecutor> executor; // over cr; kept while the band stays the same
     };
 

@@ -12,6 +12,12 @@
 
 namespace orvo::render {
 
+#if defined(__SSE2__)
+bool scan::useSse2 = true;
+#else
+bool scan::useSse2 = false;
+#endif
+
 namespace {
 
 uint8_t coverageByte(float winding, bool evenOdd) {
@@ -64,9 +70,35 @@ inline __m128 lastLane(__m128 x) {
 #endif
 
 // The running sums of a chunk's cells, carried on from `winding`, into `sums`; the cells are left
-// zeroed. Returns the winding at the chunk's right side.
-float sumChunk(float* cells, float winding, float* sums) {
+// zeroed. Returns the winding at the chunk's right side. The reference for the SSE2 body: four cells
+// at a time, each added to the one before it, then each pair to the pair before, then the winding,
+// in the order the SSE2 body adds them (floats differ by the order of their additions).
+float sumChunkScalar(float* cells, float winding, float* sums) {
+    for (int32_t i = 0; i < chunkSize; i += 4) {
+        float* x = cells + i;
+        const float a[4] = {x[0] + 0.0f, x[1] + x[0], x[2] + x[1], x[3] + x[2]};
+        const float b[4] = {a[0] + 0.0f, a[1] + 0.0f, a[2] + a[0], a[3] + a[1]};
+        for (int k = 0; k < 4; ++k) {
+            sums[i + k] = b[k] + winding;
+            x[k] = 0;
+        }
+        winding = sums[i + 3];
+    }
+    return winding;
+}
+
+// sumChunk and the coverage bytes under the non-zero rule.
+float nonZeroChunkScalar(float* cells, float winding, uint8_t* out) {
+    float sums[chunkSize];
+    winding = sumChunkScalar(cells, winding, sums);
+    for (int32_t i = 0; i < chunkSize; ++i) {
+        out[i] = coverageByte(sums[i], false);
+    }
+    return winding;
+}
+
 #if defined(__SSE2__)
+float sumChunkSse2(float* cells, float winding, float* sums) {
     __m128 carry = _mm_set1_ps(winding);
     for (int32_t i = 0; i < chunkSize; i += 4) {
         const __m128 x = runningSums(_mm_loadu_ps(cells + i), carry);
@@ -75,19 +107,10 @@ float sumChunk(float* cells, float winding, float* sums) {
         _mm_storeu_ps(cells + i, _mm_setzero_ps());
     }
     return _mm_cvtss_f32(carry);
-#else
-    for (int32_t i = 0; i < chunkSize; ++i) {
-        winding += cells[i];
-        sums[i] = winding;
-        cells[i] = 0;
-    }
-    return winding;
-#endif
 }
 
-// sumChunk and the coverage bytes under the non-zero rule, the sums kept in registers.
-float nonZeroChunk(float* cells, float winding, uint8_t* out) {
-#if defined(__SSE2__)
+// The sums kept in registers.
+float nonZeroChunkSse2(float* cells, float winding, uint8_t* out) {
     static_assert(chunkSize == 8);
     const __m128 sign = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f),
                  half = _mm_set1_ps(0.5f);
@@ -101,14 +124,25 @@ float nonZeroChunk(float* cells, float winding, uint8_t* out) {
     const __m128i words = _mm_packs_epi32(bytes(low), bytes(high));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
     return _mm_cvtss_f32(lastLane(high));
-#else
-    float sums[chunkSize];
-    winding = sumChunk(cells, winding, sums);
-    for (int32_t i = 0; i < chunkSize; ++i) {
-        out[i] = coverageByte(sums[i], false);
-    }
-    return winding;
+}
 #endif
+
+float sumChunk(float* cells, float winding, float* sums) {
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        return sumChunkSse2(cells, winding, sums);
+    }
+#endif
+    return sumChunkScalar(cells, winding, sums);
+}
+
+float nonZeroChunk(float* cells, float winding, uint8_t* out) {
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        return nonZeroChunkSse2(cells, winding, out);
+    }
+#endif
+    return nonZeroChunkScalar(cells, winding, out);
 }
 
 void evenOddBytes(const float* sums, uint8_t* out) {
@@ -153,7 +187,7 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
         if ((p.y <= top && q.y <= top) || (p.y >= bottom && q.y >= bottom)) {
             return true;
         }
-        edge(p.x / 64.0 - ox, p.y / 64.0 - oy, q.x / 64.0 - ox, q.y / 64.0 - oy);
+        addEdge(toPixels(p.x) - ox, toPixels(p.y) - oy, toPixels(q.x) - ox, toPixels(q.y) - oy);
         return true;
     });
     const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
@@ -162,34 +196,57 @@ void ScanConverter::render(const FT_Outline& outline, DeviceBox box, RunSink sin
     }
 }
 
+namespace {
+
+// Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the edge,
+// so a row through a vertex counts one of the two edges that meet there. In 26.6 fixed point, the
+// rows from ceil((top - 32) / 64) up to ceil((bottom - 32) / 64), within the box: most of a
+// flattened outline's edges cross none and are passed over in integers.
+bool crossedRows(const FT_Vector& p, const FT_Vector& q, DeviceBox box, int32_t& first, int32_t& last) {
+    const FT_Pos top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+    first = static_cast<int32_t>(std::clamp<FT_Pos>((top - 32 + 63) >> 6, box.y0, box.y1));
+    last = static_cast<int32_t>(std::clamp<FT_Pos>((bottom - 32 + 63) >> 6, box.y0, box.y1));
+    return first < last;
+}
+
+// The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span between
+// two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b). Without SSE4.1
+// std::ceil is a library call, and this runs for every crossing: the ceiling is taken by truncation
+// instead, of a value first brought near the box so that it fits an int.
+int32_t firstCentre(double x, DeviceBox box) {
+    const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
+    auto column = static_cast<int32_t>(v);
+    column += column < v ? 1 : 0;
+    return std::clamp(column, box.x0, box.x1) - box.x0;
+}
+
+} // namespace
+
+// Three passes: the crossings are counted per row (summed into where each row starts), written
+// into their rows' places, then each row's are sorted and filled between.
 void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunSink sink, void* user) {
     assert(sink != nullptr);
     if (box.empty() || outline.n_points <= 0) {
         return;
     }
-    const auto rows = static_cast<size_t>(box.y1 - box.y0);
-    // Row r's centre line is y = r + 0.5; an edge crosses it when it lies in [top, bottom) of the
-    // edge, so a row through a vertex counts one of the two edges that meet there. In 26.6 fixed
-    // point, the rows from ceil((top - 32) / 64) up to ceil((bottom - 32) / 64): most of a flattened
-    // outline's edges cross none and are passed over in integers.
-    const auto rowsOf = [&box](const FT_Vector& p, const FT_Vector& q, int32_t& first, int32_t& last) {
-        const FT_Pos top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
-        first = static_cast<int32_t>(std::clamp<FT_Pos>((top - 32 + 63) >> 6, box.y0, box.y1));
-        last = static_cast<int32_t>(std::clamp<FT_Pos>((bottom - 32 + 63) >> 6, box.y0, box.y1));
-        return first < last;
-    };
-    // The crossings are placed by row: counted first (a count per row, summed into where each row
-    // starts), then written.
-    _rowCrossings.assign(rows + 1, 0);
     // Room made once for more spans than a row of the level's shapes holds, so that a row crossing
     // a few more edges than any before does not allocate in the middle of a frame.
     constexpr size_t spansAtFirst = 64;
     if (_spans.capacity() < spansAtFirst) {
         _spans.reserve(spansAtFirst);
     }
+    countCrossings(outline, box);
+    placeCrossings(outline, box);
+    fillBetweenCrossings((outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0, box, sink, user);
+}
+
+// _rowCrossings[r] becomes where row r's crossings start, [rows] their total.
+void ScanConverter::countCrossings(const FT_Outline& outline, DeviceBox box) {
+    const auto rows = static_cast<size_t>(box.y1 - box.y0);
+    _rowCrossings.assign(rows + 1, 0);
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (rowsOf(p, q, first, last)) {
+        if (crossedRows(p, q, box, first, last)) {
             ++_rowCrossings[static_cast<size_t>(first - box.y0)];
             --_rowCrossings[static_cast<size_t>(last - box.y0)];
         }
@@ -205,13 +262,18 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
     if (_crossings.size() < static_cast<size_t>(total)) {
         _crossings.resize(static_cast<size_t>(total));
     }
+}
+
+// Writes every crossing into its row's place; each row's start moves on to the next row's start, so
+// that afterwards row r's crossings are [end of r - 1, end of r).
+void ScanConverter::placeCrossings(const FT_Outline& outline, DeviceBox box) {
     forEachEdge(outline, [&](const FT_Vector& p, const FT_Vector& q) {
         int32_t first = 0, last = 0;
-        if (!rowsOf(p, q, first, last)) {
+        if (!crossedRows(p, q, box, first, last)) {
             return true;
         }
-        const double x0 = p.x / 64.0, y0 = p.y / 64.0, y1 = q.y / 64.0;
-        const double dxdy = (q.x / 64.0 - x0) / (y1 - y0);
+        const double x0 = toPixels(p.x), y0 = toPixels(p.y), y1 = toPixels(q.y);
+        const double dxdy = (toPixels(q.x) - x0) / (y1 - y0);
         const int32_t direction = y1 > y0 ? 1 : -1;
         for (int32_t row = first; row < last; ++row) {
             int32_t& next = _rowCrossings[static_cast<size_t>(row - box.y0)];
@@ -219,19 +281,10 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
         }
         return true;
     });
-    // Each row's slot start was moved to the next row's start while writing: row r's crossings are
-    // [end of r - 1, end of r).
-    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
-    // The first box-relative column whose pixel centre x + 0.5 lies at or right of `x`: a span
-    // between two crossings a and b holds the pixels from firstCentre(a) to firstCentre(b).
-    // Without SSE4.1 std::ceil is a library call, and this runs for every crossing: the ceiling is
-    // taken by truncation instead, of a value first brought near the box so that it fits an int.
-    const auto firstCentre = [&box](double x) {
-        const double v = std::clamp(x - 0.5, box.x0 - 1.0, box.x1 + 1.0);
-        auto column = static_cast<int32_t>(v);
-        column += column < v ? 1 : 0;
-        return std::clamp(column, box.x0, box.x1) - box.x0;
-    };
+}
+
+void ScanConverter::fillBetweenCrossings(bool evenOdd, DeviceBox box, RunSink sink, void* user) {
+    const auto rows = static_cast<size_t>(box.y1 - box.y0);
     int32_t start = 0;
     for (size_t r = 0; r < rows; ++r) {
         const int32_t end = _rowCrossings[r];
@@ -252,7 +305,7 @@ void ScanConverter::renderAliased(const FT_Outline& outline, DeviceBox box, RunS
         for (int32_t i = 0; i + 1 < count; ++i) {
             winding += crossings[i].direction;
             if (evenOdd ? (winding & 1) != 0 : winding != 0) {
-                runs.add(firstCentre(crossings[i].x), firstCentre(crossings[i + 1].x));
+                runs.add(firstCentre(crossings[i].x, box), firstCentre(crossings[i + 1].x, box));
             }
         }
         if (const RowRuns row = runs.row(); row.count > 0) {
@@ -308,33 +361,33 @@ void ScanConverter::begin(DeviceBox box) {
     }
 }
 
-void ScanConverter::edge(double x0, double y0, double x1, double y1) {
+void ScanConverter::addEdge(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || std::max(y0, y1) <= 0 || std::min(y0, y1) >= _height || std::min(x0, x1) >= _width) {
         return; // no area, or above, below or right of the box: it changes no pixel inside
     }
     const double width = _width;
     if (x0 >= 0 && x1 >= 0 && x0 <= width && x1 <= width) {
-        inside(x0, y0, x1, y1); // within the box's columns, the commonest
+        addInsideEdge(x0, y0, x1, y1); // within the box's columns, the commonest
         return;
     }
     // Split where the edge crosses the box's left or right side; each part then lies on one side.
     for (const double side : {0.0, width}) {
         if ((x0 < side) != (x1 < side) && x0 != side && x1 != side) {
             const double y = y0 + (side - x0) * (y1 - y0) / (x1 - x0);
-            edge(x0, y0, side, y);
-            edge(side, y, x1, y1);
+            addEdge(x0, y0, side, y);
+            addEdge(side, y, x1, y1);
             return;
         }
     }
     if (std::max(x0, x1) <= 0) {
         // Left of the box, it still adds its winding to every pixel of its rows.
-        inside(0, y0, 0, y1);
+        addInsideEdge(0, y0, 0, y1);
     } else {
-        inside(x0, y0, x1, y1);
+        addInsideEdge(x0, y0, x1, y1);
     }
 }
 
-void ScanConverter::inside(double x0, double y0, double x1, double y1) {
+void ScanConverter::addInsideEdge(double x0, double y0, double x1, double y1) {
     double direction = 1;
     if (y0 > y1) {
         std::swap(x0, x1);
@@ -348,11 +401,11 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
     auto last = static_cast<int32_t>(bottom);
     last += last < bottom ? 1 : 0;
     if (dxdy != 0 && std::fabs(dxdy) <= 1) {
-        steep(x0, y0, y1, dxdy, direction, first, last);
+        addSteepEdge(x0, y0, y1, dxdy, direction, first, last);
         return;
     }
     if (dxdy == 0) {
-        vertical(x0, y0, y1, direction, first, last);
+        addVerticalEdge(x0, y0, y1, direction, first, last);
         return;
     }
     for (int32_t row = first; row < last; ++row) {
@@ -378,18 +431,15 @@ void ScanConverter::inside(double x0, double y0, double x1, double y1) {
     dirty[lastChunk >> 6] |= uint64_t{1} << (lastChunk & 63);
 }
 
-// An edge that moves at most a column per row lies, in each row, in one column or in two
-// neighbouring ones. Split where it crosses into the next column (at its end when it does not),
-// each part covers its column's cells as an edge within one column does: the same three cells
-// every row, whichever it is, so that no row has to guess.
-void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first,
-                          int32_t last) {
+#if defined(__SSE2__)
+// Two rows of a steep edge at a time, from `first` while two remain before `last`: lane by lane the
+// arithmetic of addSteepEdge's loop, operation for operation, so the cells come out the same (the
+// scan converter's test compares the two). Returns the first row it left.
+int32_t ScanConverter::addSteepRowsSse2(double x0, double y0, double y1, double dxdy, double direction,
+                                        int32_t first, int32_t last) {
     const double limit = _width;
     const double rowsPerColumn = 1 / std::fabs(dxdy);
     int32_t row = first;
-#if defined(__SSE2__)
-    // Two rows at a time: lane by lane the arithmetic of the loop below, operation for operation, so
-    // the cells come out the same.
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
     const __m128d top = _mm_set1_pd(y0), bottom = _mm_set1_pd(y1), left = _mm_set1_pd(x0),
                   slope = _mm_set1_pd(dxdy), sign = _mm_set1_pd(direction), right = _mm_set1_pd(limit),
@@ -405,12 +455,12 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         const __m128i columns = _mm_cvttpd_epi32(xl);
         const __m128d column = _mm_cvtepi32_pd(columns), next = _mm_add_pd(column, one);
         const __m128d split = _mm_min_pd(xr, next);
-        const __m128d cover = _mm_mul_pd(sign, _mm_max_pd(_mm_sub_pd(yb, ya), zero));
+        const __m128d rise = _mm_mul_pd(sign, _mm_max_pd(_mm_sub_pd(yb, ya), zero));
         const __m128d near =
             _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_mul_pd(sign, _mm_sub_pd(split, xl)), perColumn),
-                                  _mm_min_pd(cover, zero)),
-                       _mm_max_pd(cover, zero));
-        const __m128d far = _mm_sub_pd(cover, near);
+                                  _mm_min_pd(rise, zero)),
+                       _mm_max_pd(rise, zero));
+        const __m128d far = _mm_sub_pd(rise, near);
         const __m128d nearMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(xl, split)), column);
         const __m128d farMiddle = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(split, xr)), next);
         alignas(16) float a[4], b[4], c[4];
@@ -421,6 +471,23 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         addCells(row, _mm_cvtsi128_si32(columns), a[0], b[0], c[0]);
         addCells(row + 1, _mm_cvtsi128_si32(_mm_srli_si128(columns, 4)), a[1], b[1], c[1]);
     }
+    return row;
+}
+#endif
+
+// An edge that moves at most a column per row lies, in each row, in one column or in two
+// neighbouring ones. Split where it crosses into the next column (at its end when it does not),
+// each part covers its column's cells as an edge within one column does: the same three cells
+// every row, whichever it is, so that no row has to guess.
+void ScanConverter::addSteepEdge(double x0, double y0, double y1, double dxdy, double direction,
+                                 int32_t first, int32_t last) {
+    const double limit = _width;
+    const double rowsPerColumn = 1 / std::fabs(dxdy);
+    int32_t row = first;
+#if defined(__SSE2__)
+    if (scan::useSse2) {
+        row = addSteepRowsSse2(x0, y0, y1, dxdy, direction, first, last);
+    }
 #endif
     for (; row < last; ++row) {
         const double ya = std::max(y0, static_cast<double>(row));
@@ -430,10 +497,10 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
         const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
         const auto column = static_cast<int32_t>(xl);
         const double split = std::min(xr, column + 1.0);
-        const double cover = direction * std::max(yb - ya, 0.0);
+        const double rise = direction * std::max(yb - ya, 0.0);
         const double near =
-            std::clamp(direction * (split - xl) * rowsPerColumn, std::min(cover, 0.0), std::max(cover, 0.0));
-        const double far = cover - near;
+            std::clamp(direction * (split - xl) * rowsPerColumn, std::min(rise, 0.0), std::max(rise, 0.0));
+        const double far = rise - near;
         const double nearMiddle = 0.5 * (xl + split) - column;
         const double farMiddle = 0.5 * (split + xr) - (column + 1);
         addCells(row, column, static_cast<float>(near * (1 - nearMiddle)),
@@ -444,7 +511,8 @@ void ScanConverter::steep(double x0, double y0, double y1, double dxdy, double d
 
 // An edge along one column writes the same two cells in every row it crosses whole (only its first
 // and last rows take part of a row): a loop of its own, away from the shallow edges' branches.
-void ScanConverter::vertical(double x, double y0, double y1, double direction, int32_t first, int32_t last) {
+void ScanConverter::addVerticalEdge(double x, double y0, double y1, double direction, int32_t first,
+                                    int32_t last) {
     const double xl = std::clamp(x, 0.0, static_cast<double>(_width));
     const auto column = static_cast<int32_t>(xl);
     const double middle = xl - column;
@@ -452,17 +520,17 @@ void ScanConverter::vertical(double x, double y0, double y1, double direction, i
     const uint64_t bit = uint64_t{1} << (chunk & 63), nextBit = uint64_t{1} << (nextChunk & 63);
     const auto stride = static_cast<size_t>(_stride), words = static_cast<size_t>(_words);
     for (int32_t row = first; row < last; ++row) {
-        const double cover = direction * (std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
+        const double rise = direction * (std::min(y1, row + 1.0) - std::max(y0, static_cast<double>(row)));
         float* cells = _cells.data() + static_cast<size_t>(row) * stride;
-        cells[column] += static_cast<float>(cover * (1.0 - middle));
-        cells[column + 1] += static_cast<float>(cover * middle);
+        cells[column] += static_cast<float>(rise * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(rise * middle);
         uint64_t* dirty = _dirty.data() + static_cast<size_t>(row) * words;
         dirty[chunk >> 6] |= bit;
         dirty[nextChunk >> 6] |= nextBit;
     }
 }
 
-void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) {
+void ScanConverter::accumulate(int32_t row, double xa, double xb, double rise) {
     const double limit = _width;
     const double xl = std::clamp(std::min(xa, xb), 0.0, limit);
     const double xr = std::clamp(std::max(xa, xb), 0.0, limit);
@@ -471,8 +539,8 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     if (xr <= column + 1.0) {
         // Within one column: the part of it right of the edge's middle is covered.
         const double middle = 0.5 * (xl + xr) - column;
-        cells[column] += static_cast<float>(cover * (1.0 - middle));
-        cells[column + 1] += static_cast<float>(cover * middle);
+        cells[column] += static_cast<float>(rise * (1.0 - middle));
+        cells[column + 1] += static_cast<float>(rise * middle);
         mark(row, column, column + 1);
         return;
     }
@@ -481,10 +549,10 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     // ramp(i + 1 - xr)) / w with ramp(u) the area under min(max(v, 0), 1) from 0 to u. That is
     // 0.5 (column + 1 - xl)^2 / w in the first column, (i + 0.5 - xl) / w in the columns the edge
     // crosses whole, and (end - xl - 0.5 - 0.5 (end - xr)^2) / w in the last; each is scaled by
-    // `cover` here.
+    // `rise` here.
     auto end = static_cast<int32_t>(xr);
     end += end < xr ? 1 : 0;
-    const double perWidth = cover / (xr - xl);
+    const double perWidth = rise / (xr - xl);
     const double lead = column + 1 - xl, trail = end - xr;
     double before = 0.5 * lead * lead * perWidth;
     cells[column] += static_cast<float>(before);
@@ -495,7 +563,7 @@ void ScanConverter::accumulate(int32_t row, double xa, double xb, double cover) 
     }
     const double last = (end - xl - 0.5 - 0.5 * trail * trail) * perWidth;
     cells[end - 1] += static_cast<float>(last - before);
-    cells[end] += static_cast<float>(cover - last);
+    cells[end] += static_cast<float>(rise - last);
     mark(row, column, end);
 }
 

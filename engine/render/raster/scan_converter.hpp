@@ -29,6 +29,14 @@
 
 namespace orvo::render {
 
+namespace scan {
+// The converter's hottest loops (a steep edge's rows, a chunk's running sums) have an SSE2 body and
+// a scalar one, both always built; the scalar one is the reference, which the SSE2 body follows
+// operation for operation. True (the SSE2 bodies) where the build has SSE2; tests clear it to
+// compare the two, and set it back.
+extern bool useSse2;
+} // namespace scan
+
 // One row's coverage as the sinks receive it: spans, each of one coverage unless `masks` gives it a
 // coverage per pixel (its `coverage` is then 255). A span of zero coverage or length draws nothing.
 struct RowRuns {
@@ -68,17 +76,25 @@ private:
 
     void begin(DeviceBox box);
     // An edge in box-relative pixels; x is cut to the box's columns first.
-    void edge(double x0, double y0, double x1, double y1);
+    void addEdge(double x0, double y0, double x1, double y1);
     // The part of an edge within [0, width] columns.
-    void inside(double x0, double y0, double x1, double y1);
-    void steep(double x0, double y0, double y1, double dxdy, double direction, int32_t first, int32_t last);
+    void addInsideEdge(double x0, double y0, double x1, double y1);
+    void addSteepEdge(double x0, double y0, double y1, double dxdy, double direction, int32_t first,
+                      int32_t last);
+    int32_t addSteepRowsSse2(double x0, double y0, double y1, double dxdy, double direction, int32_t first,
+                             int32_t last);
     // A steep edge's part of a row: three neighbouring cells from `column` on.
     void addCells(int32_t row, int32_t column, float first, float second, float third);
     // An edge along one column, rows [first, last).
-    void vertical(double x, double y0, double y1, double direction, int32_t first, int32_t last);
-    void accumulate(int32_t row, double xa, double xb, double cover);
+    void addVerticalEdge(double x, double y0, double y1, double direction, int32_t first, int32_t last);
+    // `rise`: the edge's signed height within the row (its direction times the rows it spans there).
+    void accumulate(int32_t row, double xa, double xb, double rise);
     void mark(int32_t row, int32_t x0, int32_t x1);
     void sweep(int32_t row, bool evenOdd, RunSink sink, void* user);
+    // renderAliased's passes.
+    void countCrossings(const FT_Outline& outline, DeviceBox box);
+    void placeCrossings(const FT_Outline& outline, DeviceBox box);
+    void fillBetweenCrossings(bool evenOdd, DeviceBox box, RunSink sink, void* user);
 
     DeviceBox _box;
     int32_t _width = 0, _height = 0, _stride = 0, _words = 0;

@@ -291,7 +291,7 @@ void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
     thread_local std::vector<Vec2> dirs;
     thread_local std::vector<double> lengths;
     Stroker stroker(style, out, dirs, lengths);
-    if (style.fillCoversInside) {
+    if (style.fillHidesInside) {
         // The fill lies left of the outer contours when they turn left, and so left of the holes,
         // which turn right: the side away from it is the right one (and the other way round).
         const double area = closedArea(in);

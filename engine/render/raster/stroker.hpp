@@ -14,11 +14,15 @@
 
 namespace orvo::render {
 
+// Cairo's default miter limit, which the renderer keeps: a miter longer than this many stroke widths
+// is bevelled.
+constexpr double cairoMiterLimit = 10;
+
 struct StrokeStyle {
     double width = 1;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
-    double miterLimit = 10; // Cairo's: a longer miter (relative to the width) is bevelled
+    double miterLimit = cairoMiterLimit;
     double tolerance = 0.1; // how far round joins and caps may stray from the circle
     // The map to the device, when the polylines are not in device space: Cairo tests the miter
     // limit on the device's angles.
@@ -26,7 +30,7 @@ struct StrokeStyle {
     // The path's own opaque non-zero fill is drawn over the stroke: a closed contour becomes one
     // polygon, its side away from the fill (the side decided by which way the path's outer contours
     // turn), which with the fill gives the same pixels as both sides with the fill.
-    bool fillCoversInside = false;
+    bool fillHidesInside = false;
 };
 
 // Replaces `out` with the outline of `in` stroked with `style`, in `in`'s space.

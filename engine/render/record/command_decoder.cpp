@@ -1,6 +1,6 @@
 #include "render/record/command_decoder.hpp"
 
-#include "render/record/byte_reader.hpp"
+#include "wendo/byte_reader.hpp"
 
 #include <cassert>
 
@@ -22,20 +22,20 @@ int commandPointCount(uint8_t code) {
 
 uint32_t decodeCommands(const uint8_t* bytes, size_t size, uint32_t count, PathGeometry& out) {
     assert(bytes != nullptr || size == 0);
-    ByteReader reader(bytes, size);
+    wendo::ByteReader reader(bytes, size);
     uint32_t decoded = 0;
     for (; decoded < count; ++decoded) {
-        uint8_t code = 0;
-        if (!reader.u8(&code)) {
+        const uint8_t code = reader.u8();
+        if (!reader.ok()) {
             break;
         }
         const int points = commandPointCount(code);
-        float p[6] = {};
         if (!reader.has(static_cast<size_t>(points) * 8)) {
-            break;
+            break; // a command cut short (or none left) ends the path, its points unused
         }
+        float p[6] = {};
         for (int i = 0; i < points * 2; ++i) {
-            reader.f32(&p[i]);
+            p[i] = reader.f32();
         }
         switch (code) {
         case 0:

@@ -43,7 +43,7 @@ struct PaintSnapshot {
     // A stroke whose path is filled right after it, opaque and under the non-zero rule (a text run's
     // outline): the fill hides the stroke's inner half, so a closed sub-path may be stroked as the
     // region its outer side bounds.
-    bool fillCoversInside = false;
+    bool fillHidesInside = false;
 
     void setColor(const Rgba& c) {
         red = c.red;

@@ -1,31 +1,36 @@
 #include "render/record/render_paint.hpp"
 
-#include "render/record/byte_reader.hpp"
+#include "wendo/byte_reader.hpp"
 
 namespace orvo::render {
 
+// Fields are applied in bit order as they are read; one cut short leaves it and the rest as they were.
 bool decodePaintUpdate(uint8_t dirty, const uint8_t* bytes, size_t size, PaintState& state) {
-    ByteReader reader(bytes, size);
+    wendo::ByteReader reader(bytes, size);
     if (dirty & paint_bits::style) {
-        uint8_t style = 0;
-        if (!reader.u8(&style)) {
+        const uint8_t style = reader.u8();
+        if (!reader.ok()) {
             return false;
         }
         state.style = style == 0 ? PaintStyle::stroke : PaintStyle::fill;
     }
     if (dirty & paint_bits::color) {
-        if (!reader.u32(&state.color)) {
+        const uint32_t color = reader.u32();
+        if (!reader.ok()) {
             return false;
         }
+        state.color = color;
     }
     if (dirty & paint_bits::thickness) {
-        if (!reader.f32(&state.thickness)) {
+        const float thickness = reader.f32();
+        if (!reader.ok()) {
             return false;
         }
+        state.thickness = thickness;
     }
     if (dirty & paint_bits::join) {
-        uint8_t join = 0;
-        if (!reader.u8(&join)) {
+        const uint8_t join = reader.u8();
+        if (!reader.ok()) {
             return false;
         }
         if (join <= static_cast<uint8_t>(model::StrokeJoin::bevel)) {
@@ -33,8 +38,8 @@ bool decodePaintUpdate(uint8_t dirty, const uint8_t* bytes, size_t size, PaintSt
         }
     }
     if (dirty & paint_bits::cap) {
-        uint8_t cap = 0;
-        if (!reader.u8(&cap)) {
+        const uint8_t cap = reader.u8();
+        if (!reader.ok()) {
             return false;
         }
         if (cap <= static_cast<uint8_t>(model::StrokeCap::square)) {
@@ -42,9 +47,11 @@ bool decodePaintUpdate(uint8_t dirty, const uint8_t* bytes, size_t size, PaintSt
         }
     }
     if (dirty & paint_bits::blendMode) {
-        if (!reader.u32(&state.blendMode)) {
+        const uint32_t blendMode = reader.u32();
+        if (!reader.ok()) {
             return false;
         }
+        state.blendMode = blendMode;
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #include "render/record/renderer.hpp"
 
 #include "render/color.hpp"
+#include "render/matrix.hpp"
 #include "render/raster/blend_mode.hpp"
+#include "render/raster/stroker.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -25,17 +27,12 @@ bool invertible(const cairo_matrix_t& m) {
 double strokeReach(const PaintSnapshot& paint) {
     double factor = 0.5;
     if (paint.join == CAIRO_LINE_JOIN_MITER) {
-        factor = std::max(factor, 0.5 * 10.0); // Cairo's default miter limit is 10
+        factor = std::max(factor, 0.5 * cairoMiterLimit);
     }
     if (paint.cap == CAIRO_LINE_CAP_SQUARE) {
         factor = std::max(factor, M_SQRT2 * 0.5);
     }
     return paint.thickness * factor;
-}
-
-// The largest factor by which `m` stretches a length.
-double maxScale(const cairo_matrix_t& m) {
-    return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
 }
 
 } // namespace

@@ -25,21 +25,13 @@ enum class RasterMode : uint8_t { direct, banded };
 
 struct RendererOptions {
     RasterMode mode = RasterMode::banded;
-    unsigned threads = 0; // banded mode; 0: one per core
-    RasterSettings raster = coreRaster();
+    unsigned threads = 0;  // banded mode; 0: one per core
+    RasterSettings raster; // the raster core
 
-    // Cairo tuned for speed: 4 x 4-sample anti-aliasing and curves flattened to within half a
+    // Cairo alone tuned for speed: 4 x 4-sample anti-aliasing and curves flattened to within half a
     // pixel. Against Cairo's defaults (256 x 15 samples, 0.1 pixel) this costs about 0.6x the time,
     // with stepped near-horizontal thin edges (render_bench compares them).
-    static RasterSettings fastRaster() { return RasterSettings{CAIRO_ANTIALIAS_FAST, 0.5}; }
-    // What the engine draws with: paths through the raster core; text and the rare rest (clips
-    // that are not rectangles, unusual patterns) through Cairo at its default settings, which
-    // match the core's picture.
-    static RasterSettings coreRaster() {
-        RasterSettings settings;
-        settings.core = true;
-        return settings;
-    }
+    static RasterSettings fastRaster() { return RasterSettings::cairoOnly(CAIRO_ANTIALIAS_FAST, 0.5); }
 };
 
 // A paint as drawn: the game's paint state turned into Cairo terms.

@@ -160,9 +160,9 @@ class CoreVersusCairo : public ::testing::TestWithParam<Scene> {};
 TEST_P(CoreVersusCairo, AgreesWithinBudget) {
     const Scene& scene = GetParam();
     TestCanvas core(width, height), cairo(width, height);
-    RasterSettings coreSettings = RendererOptions::coreRaster();
+    RasterSettings coreSettings;
     drawWith(coreSettings, scene, core);
-    drawWith(RasterSettings{}, scene, cairo);
+    drawWith(RasterSettings::cairoOnly(), scene, cairo);
     const Difference d = compare(core, cairo);
     RecordProperty("mean", std::to_string(d.mean));
     RecordProperty("max", d.max);
@@ -478,7 +478,7 @@ TEST(CoreRaster, AFillUnderItsOwnOpaqueStrokeLooksAsWhenAntiAliased) {
             }
             r.draw(path, inside, &at);
             // The narrowest device width, thickness times the smaller scale, from 2 to 6 pixels.
-            const double thickness = (coveringStrokeWidth + unit(random) * 4) / std::min(sx, sy);
+            const double thickness = (edgeHidingStrokeWidth + unit(random) * 4) / std::min(sx, sy);
             r.draw(path, stroked(0xFF201020, thickness, joins[i % 3], CAIRO_LINE_CAP_BUTT), &at);
         }
     };
@@ -536,7 +536,7 @@ TEST(CoreRaster, AnOutlineUnderItsOwnOpaqueFillNeedsOnlyItsOuterSide) {
                                    : letter(i % 2 == 0 ? 1 : -1);
             PaintSnapshot outline =
                 stroked(0xFF201030, 3 + unit(random) * 4, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_CAP_ROUND);
-            outline.fillCoversInside = outerSide;
+            outline.fillHidesInside = outerSide;
             r.draw(path, outline, &at);
             r.draw(path, solid(0xFF000000u | (random() & 0xFFFFFF)), &at);
         }
@@ -629,7 +629,7 @@ TEST(CoreRaster, AFillIsLeftAliasedOnlyUnderItsOwnWideOpaqueStroke) {
         {"a shaped clip", boxed, boxedStroke, false, under(CoreDraw::Clip::mask, RectClip{})},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(edgesCoveredBy(c.fill, c.prepared, c.stroke), c.aliased) << c.name;
+        EXPECT_EQ(strokeHidesEdges(c.fill, c.prepared, c.stroke), c.aliased) << c.name;
     }
 }
 

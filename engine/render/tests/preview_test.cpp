@@ -1,5 +1,6 @@
 #include "artboard_models.hpp"
 #include "render/artboard/preview.hpp"
+#include "result_text.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace orvo::render {
 namespace {
+
+using wendo::testing::errorText;
 
 using testing::rectNode;
 
@@ -76,7 +79,7 @@ TEST(Preview, FitsTheArtboardAndAppliesInputs) {
     options.time = 0.5f;
     options.inputs = {{"x", 1}};
     const std::string path = outPath("preview_input.png");
-    ASSERT_EQ(renderPreview(slidingSquare(), options, path), "");
+    ASSERT_EQ(errorText(renderPreview(slidingSquare(), options, path)), "");
     Png png(path);
     EXPECT_EQ(png.width(), 200);
     EXPECT_EQ(png.height(), 150);
@@ -93,7 +96,7 @@ TEST(Preview, SheetAndCheckerAndTriggers) {
     options.sheet = 3;
     options.checker = true;
     const std::string path = outPath("preview_sheet.png");
-    ASSERT_EQ(renderPreview(slidingSquare(), options, path), "");
+    ASSERT_EQ(errorText(renderPreview(slidingSquare(), options, path)), "");
     {
         Png png(path);
         EXPECT_EQ(png.width(), 300);
@@ -105,7 +108,7 @@ TEST(Preview, SheetAndCheckerAndTriggers) {
     options.sheet = 1;
     options.fires = {"hide"};
     options.time = 0.1f;
-    ASSERT_EQ(renderPreview(slidingSquare(), options, path), "");
+    ASSERT_EQ(errorText(renderPreview(slidingSquare(), options, path)), "");
     Png hidden(path);
     EXPECT_NE(hidden.pixel(25, 25), 0xFFFF0000u);
     std::remove(path.c_str());
@@ -138,9 +141,10 @@ TEST(Preview, RefusesWhatItCannotDo) {
         {"time", badTime, "the time must be a number of seconds, 0 or more"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(renderPreview(slidingSquare(), c.options, outPath("refused.png")), c.error) << c.what;
+        EXPECT_EQ(errorText(renderPreview(slidingSquare(), c.options, outPath("refused.png"))), c.error)
+            << c.what;
     }
-    EXPECT_EQ(renderPreview(slidingSquare(), PreviewOptions{}, "/no/such/folder/x.png"),
+    EXPECT_EQ(errorText(renderPreview(slidingSquare(), PreviewOptions{}, "/no/such/folder/x.png")),
               "cannot write /no/such/folder/x.png: error while writing to output stream");
 }
 

@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 
 namespace orvo::render {
+
+// CTest's test names end in the parameter as GoogleTest prints it: a name, not the enum's byte.
+static const char* modeName(RasterMode mode) { return mode == RasterMode::direct ? "direct" : "banded"; }
+static void PrintTo(RasterMode mode, std::ostream* out) { *out << modeName(mode); }
+
 namespace {
 
 using testing::TestCanvas;
@@ -212,9 +218,7 @@ TEST_P(RendererTest, NoTargetDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererTest, ::testing::Values(RasterMode::direct, RasterMode::banded),
-                         [](const auto& param) {
-                             return param.param == RasterMode::direct ? "direct" : "banded";
-                         });
+                         [](const auto& param) { return modeName(param.param); });
 
 // A busy frame drawn both ways: the bands cut shapes, blends and clips at their edges, and must
 // agree with one context over the whole target.

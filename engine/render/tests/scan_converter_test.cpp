@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,61 @@ TEST(ScanConverter, AliasedFillsThePixelsWhoseCentresAreInside) {
         EXPECT_EQ(wrong, 0) << c.name;
     }
     EXPECT_GT(inside, 5000);
+}
+
+// The SSE2 bodies against the scalar ones, which they follow operation for operation: bit for bit the
+// same coverage over random polygons (steep, shallow and vertical edges, many crossing pixel and chunk
+// boundaries), under both fill rules, in boxes at random band positions cutting the shapes anywhere.
+// The bytes come from the cells' running sums, so a cell that differed by its last bit would show as a
+// byte that differs wherever it crosses a rounding step; over this many pixels, some do.
+TEST(ScanConverter, Sse2BodiesEqualTheScalarOnesExactly) {
+    if (!scan::useSse2) {
+        GTEST_SKIP() << "built without SSE2: only the scalar bodies exist";
+    }
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<double> coordinate(-20.0, 220.0), unit(0.0, 1.0);
+    ScanConverter converter;
+    for (int trial = 0; trial < 400; ++trial) {
+        Case c;
+        c.name = "trial " + std::to_string(trial);
+        c.evenOdd = trial % 2 == 1;
+        const int contours = 1 + trial % 3;
+        for (int k = 0; k < contours; ++k) {
+            Contour contour;
+            const int points = 3 + static_cast<int>(unit(random) * 12);
+            for (int i = 0; i < points; ++i) {
+                Point p{coordinate(random), coordinate(random)};
+                if (i > 0 && unit(random) < 0.25) {
+                    p.x = contour.back().x + (unit(random) - 0.5) * 0.9; // steep: under a column per row
+                }
+                if (i > 0 && unit(random) < 0.1) {
+                    p.x = contour.back().x; // vertical
+                }
+                contour.push_back(p);
+            }
+            c.contours.push_back(contour);
+        }
+        const auto y0 = static_cast<int32_t>(unit(random) * 150),
+                   x0 = static_cast<int32_t>(unit(random) * 60);
+        c.box = {x0, y0, x0 + 1 + static_cast<int32_t>(unit(random) * 200),
+                 y0 + 1 + static_cast<int32_t>(unit(random) * 64)};
+        std::vector<FT_Vector> points;
+        std::vector<short> ends;
+        std::vector<char> tags;
+        const FT_Outline outline = outlineOf(c, points, ends, tags);
+        const size_t width = static_cast<size_t>(c.box.x1 - c.box.x0);
+        std::vector<uint8_t> wide(width * static_cast<size_t>(c.box.y1 - c.box.y0), 0), narrow(wide);
+        converter.fill(outline, c.box, wide.data(), width);
+        scan::useSse2 = false;
+        converter.fill(outline, c.box, narrow.data(), width);
+        scan::useSse2 = true;
+        const auto differs = std::mismatch(wide.begin(), wide.end(), narrow.begin());
+        ASSERT_TRUE(differs.first == wide.end())
+            << c.name << (c.evenOdd ? " (even-odd)" : " (non-zero)") << ", box (" << c.box.x0 << ", "
+            << c.box.y0 << ")-(" << c.box.x1 << ", " << c.box.y1 << "): pixel "
+            << (differs.first - wide.begin()) << " is " << int(*differs.first) << " with SSE2, "
+            << int(*differs.second) << " without";
+    }
 }
 
 } // namespace

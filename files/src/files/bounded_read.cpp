@@ -10,13 +10,6 @@ namespace wendo::files {
 
 namespace {
 
-BoundedRead failed(ReadFailure failure, int errorNumber = 0) {
-    BoundedRead read;
-    read.failure = failure;
-    read.errorNumber = errorNumber;
-    return read;
-}
-
 // Closes the descriptor when the read is over, whichever way it ends.
 class Descriptor {
 public:
@@ -34,48 +27,52 @@ private:
     int _fd;
 };
 
+Failure tooLarge(uint64_t limit) {
+    return fail("it is larger than " + byteSize(limit));
+}
+
 } // namespace
 
-BoundedRead readBounded(const std::filesystem::path& path, uint64_t limit) {
+Result<std::vector<uint8_t>> readBounded(const std::filesystem::path& path, uint64_t limit) {
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        return failed(errno == ENOENT ? ReadFailure::missing : ReadFailure::cannotOpen, errno);
+        return fail(errno == ENOENT ? "no such file" : std::strerror(errno));
     }
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) {
-        return failed(ReadFailure::cannotRead, errno);
+        return fail(std::strerror(errno));
     }
     if (S_ISDIR(status.st_mode)) {
-        return failed(ReadFailure::folder);
+        return fail("it is a folder");
     }
-    BoundedRead read;
+    std::vector<uint8_t> bytes;
     if (S_ISREG(status.st_mode)) {
         if (static_cast<uint64_t>(status.st_size) > limit) {
-            return failed(ReadFailure::tooLarge);
+            return tooLarge(limit);
         }
-        read.bytes.reserve(static_cast<size_t>(status.st_size));
+        bytes.reserve(static_cast<size_t>(status.st_size));
     }
     // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
     constexpr size_t kChunk = 64 * 1024;
     for (;;) {
-        const uint64_t room = limit + 1 - read.bytes.size();
+        const uint64_t room = limit + 1 - bytes.size();
         const size_t want = room < kChunk ? static_cast<size_t>(room) : kChunk;
-        const size_t had = read.bytes.size();
-        read.bytes.resize(had + want);
-        const ssize_t got = ::read(fd.get(), read.bytes.data() + had, want);
+        const size_t had = bytes.size();
+        bytes.resize(had + want);
+        const ssize_t got = ::read(fd.get(), bytes.data() + had, want);
         if (got < 0 && errno == EINTR) {
-            read.bytes.resize(had);
+            bytes.resize(had);
             continue;
         }
         if (got < 0) {
-            return failed(ReadFailure::cannotRead, errno);
+            return fail(std::strerror(errno));
         }
-        read.bytes.resize(had + static_cast<size_t>(got));
+        bytes.resize(had + static_cast<size_t>(got));
         if (got == 0) {
-            return read;
+            return bytes;
         }
-        if (read.bytes.size() > limit) {
-            return failed(ReadFailure::tooLarge);
+        if (bytes.size() > limit) {
+            return tooLarge(limit);
         }
     }
 }
@@ -88,23 +85,6 @@ std::string byteSize(uint64_t bytes) {
         return std::to_string(bytes >> 10) + " KiB";
     }
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-std::string describe(const BoundedRead& read, uint64_t limit) {
-    switch (read.failure) {
-    case ReadFailure::none:
-        return "read";
-    case ReadFailure::missing:
-        return "no such file";
-    case ReadFailure::folder:
-        return "it is a folder";
-    case ReadFailure::tooLarge:
-        return "it is larger than " + byteSize(limit);
-    case ReadFailure::cannotOpen:
-    case ReadFailure::cannotRead:
-        break;
-    }
-    return std::strerror(read.errorNumber);
 }
 
 } // namespace wendo::files

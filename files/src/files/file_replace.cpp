@@ -19,14 +19,13 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-std::string failure(const std::filesystem::path& path, const std::string& why) {
-    return "cannot write " + path.string() + ": " + why;
+Failure failure(const std::filesystem::path& path, const std::string& why) {
+    return fail("cannot write " + path.string() + ": " + why);
 }
 
 } // namespace
 
-std::string replaceFile(const std::filesystem::path& path,
-                        const std::function<std::string(std::FILE*)>& write) {
+Status replaceFile(const std::filesystem::path& path, const std::function<Status(std::FILE*)>& write) {
     assert(write && "replaceFile without a writer");
     if (path.empty() || !path.has_filename()) {
         return failure(path, "not a file name");
@@ -44,7 +43,8 @@ std::string replaceFile(const std::filesystem::path& path,
         ::unlink(temporary.c_str());
         return failure(path, std::strerror(error));
     }
-    std::string why = write(file);
+    const Status written = write(file);
+    std::string why = written ? std::string() : written.error();
     if (why.empty() && (::fchmod(fd, newFileMode()) != 0 || std::fflush(file) != 0 || std::ferror(file))) {
         why = std::strerror(errno);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wendo/result.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -11,8 +13,7 @@ namespace wendo::files {
 // same folder (created exclusively, so nothing planted there is followed), which is then renamed over
 // `path`; if `write` returns a reason, or writing or renaming fails, the temporary file is removed and
 // whatever was at `path` stays as it was. The new file gets the usual permissions (0666 less the
-// umask). Returns an empty string on success, else why the file was not written, naming `path`.
-[[nodiscard]] std::string replaceFile(const std::filesystem::path& path,
-                                      const std::function<std::string(std::FILE*)>& write);
+// umask). The failure says why the file was not written, naming `path`.
+Status replaceFile(const std::filesystem::path& path, const std::function<Status(std::FILE*)>& write);
 
 } // namespace wendo::files

@@ -18,48 +18,32 @@ namespace toolkit {
 
 namespace {
 
-AssetResult failure(std::string why) {
-    return AssetResult{{}, std::move(why)};
-}
-
 AssetResult readAsset(const std::filesystem::path& base, const std::string& name) {
     std::string why;
     const std::optional<std::filesystem::path> path = AssetBundle::resolve(base, name, &why);
     if (!path) {
-        return failure(why);
+        return wendo::fail(why);
     }
     std::error_code ec;
     const auto status = std::filesystem::status(*path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        return failure("asset not found: " + name);
+        return wendo::fail("asset not found: " + name);
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return failure("asset is not a file: " + name);
+        return wendo::fail("asset is not a file: " + name);
     }
     // The bytes are allocated on the worker thread: a file of absurd size (a sparse file, say) is
     // refused by its size, and a failed allocation is reported like any other unreadable asset.
-    wendo::files::BoundedRead read;
     try {
-        read = wendo::files::readBounded(*path, AssetBundle::kMaxAssetBytes);
+        wendo::Result<std::vector<uint8_t>> read =
+            wendo::files::readBounded(*path, AssetBundle::kMaxAssetBytes);
+        if (!read) {
+            return wendo::fail("cannot read asset " + name + ": " + read.error());
+        }
+        return std::move(read).value();
     } catch (const std::bad_alloc&) {
-        return failure("not enough memory to read asset " + name);
+        return wendo::fail("cannot read asset " + name + ": not enough memory");
     }
-    switch (read.failure) {
-    case wendo::files::ReadFailure::none:
-        return AssetResult{std::move(read.bytes), std::nullopt};
-    case wendo::files::ReadFailure::missing:
-        return failure("asset not found: " + name);
-    case wendo::files::ReadFailure::folder:
-        return failure("asset is not a file: " + name);
-    case wendo::files::ReadFailure::tooLarge:
-        return failure("asset is larger than " + wendo::files::byteSize(AssetBundle::kMaxAssetBytes) + ": " +
-                       name);
-    case wendo::files::ReadFailure::cannotOpen:
-        return failure("cannot open asset " + name + ": " + std::strerror(read.errorNumber));
-    case wendo::files::ReadFailure::cannotRead:
-        break;
-    }
-    return failure("cannot read asset " + name + ": " + std::strerror(read.errorNumber));
 }
 
 } // namespace
@@ -83,7 +67,7 @@ void AssetBundle::load(const std::string& name, Completion done) {
     assert(done && "asset load without a completion");
     std::string why;
     if (!resolve(_base, name, &why)) {
-        _tasks.post([done = std::move(done), why = std::move(why)] { done(failure(why)); });
+        _tasks.post([done = std::move(done), why = std::move(why)] { done(wendo::fail(why)); });
         return;
     }
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wendo/result.hpp"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,11 +18,7 @@ namespace toolkit {
 class TaskQueue;
 
 // The bytes of one asset, or why there are none.
-struct AssetResult {
-    std::vector<uint8_t> bytes;
-    std::optional<std::string> error; // set on failure; bytes are then empty
-    bool ok() const { return !error.has_value(); }
-};
+using AssetResult = wendo::Result<std::vector<uint8_t>>;
 
 // The application's assets by name ("assets/intro.orvo"). Files are read on a worker thread and the
 // result is delivered through the UI task queue, never inside load(). Names must be relative paths

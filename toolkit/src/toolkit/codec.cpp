@@ -1,5 +1,7 @@
 #include "toolkit/codec.hpp"
 
+#include "wendo/byte_reader.hpp"
+
 #include <cassert>
 #include <cstring>
 #include <unordered_set>
@@ -96,15 +98,6 @@ public:
 
 // ---------------------------------------------------------------- decoding
 
-struct Fault {
-    CodecError error;
-};
-
-// Every decoding error leaves through here.
-[[noreturn]] void fail(CodecFault fault, size_t offset) {
-    throw Fault{CodecError{fault, offset}};
-}
-
 bool validUtf8(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
@@ -145,44 +138,35 @@ bool validUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
+// The decoder's cursor. The first fault is recorded with where it was found and fails the byte reader
+// under it, so that every later read gives zero (a null, an empty string, a zero length): a decoder
+// runs to its end without branching on each read, and the caller asks once.
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> bytes) : _bytes(bytes) {}
+    explicit Reader(std::span<const uint8_t> bytes) : _in(bytes) {}
 
-    size_t offset() const { return _pos; }
-    size_t remaining() const { return _bytes.size() - _pos; }
-    bool atEnd() const { return _pos == _bytes.size(); }
+    size_t offset() const { return _in.offset(); }
+    bool atEnd() const { return _in.atEnd(); }
+    const std::optional<CodecError>& error() const { return _error; }
 
-    uint8_t byte() {
-        if (atEnd()) {
-            fail(CodecFault::truncated, _pos);
+    void fail(CodecFault fault, size_t offset) {
+        if (!_error) {
+            _error = CodecError{fault, offset};
         }
-        return _bytes[_pos++];
+        _in.fail();
     }
-    uint8_t peek() const {
-        if (atEnd()) {
-            fail(CodecFault::truncated, _pos);
-        }
-        return _bytes[_pos];
-    }
-    uint64_t fixed64() {
-        if (remaining() < 8) {
-            fail(CodecFault::truncated, _pos);
-        }
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) {
-            v |= static_cast<uint64_t>(_bytes[_pos + i]) << (8 * i);
-        }
-        _pos += 8;
-        return v;
-    }
+
+    uint8_t byte() { return truncatedUnless(_in.has(1)) ? _in.u8() : 0; }
+    uint8_t peek() { return truncatedUnless(_in.has(1)) ? _in.peek() : 0; }
+    uint64_t fixed64() { return truncatedUnless(_in.has(8)) ? _in.u64() : 0; }
     // A length or count; each counted element needs at least `unit` bytes of what remains.
     size_t size(size_t unit) {
-        const size_t start = _pos;
+        const size_t start = offset();
         uint64_t v = 0;
         for (int shift = 0;; shift += 7) {
             if (shift == 35) {
                 fail(CodecFault::lengthOverflow, start);
+                return 0;
             }
             const uint8_t b = byte();
             v |= static_cast<uint64_t>(b & 0x7F) << shift;
@@ -192,24 +176,34 @@ public:
         }
         if (v > 0xFFFFFFFFu) {
             fail(CodecFault::lengthOverflow, start);
+            return 0;
         }
-        if (v > remaining() / unit) {
+        if (v > _in.remaining() / unit) {
             fail(CodecFault::lengthTooLarge, start);
+            return 0;
         }
         return static_cast<size_t>(v);
     }
     std::string stringBody() {
         const size_t n = size(1);
-        if (!validUtf8(_bytes.data() + _pos, n)) {
-            fail(CodecFault::invalidUtf8, _pos);
+        const size_t at = offset();
+        const uint8_t* body = _in.take(n);
+        if (body == nullptr || !validUtf8(body, n)) {
+            if (body != nullptr) {
+                fail(CodecFault::invalidUtf8, at);
+            }
+            return {};
         }
-        std::string s(reinterpret_cast<const char*>(_bytes.data() + _pos), n);
-        _pos += n;
-        return s;
+        return std::string(reinterpret_cast<const char*>(body), n);
+    }
+    Value::Bytes bytesBody() {
+        const size_t n = size(1);
+        const uint8_t* body = _in.take(n);
+        return body != nullptr ? Value::Bytes(body, body + n) : Value::Bytes();
     }
 
     Value value(int depth) {
-        const size_t at = _pos;
+        const size_t at = offset();
         switch (byte()) {
         case tagNull:
             return Value();
@@ -227,16 +221,12 @@ public:
         }
         case tagString:
             return Value(stringBody());
-        case tagBytes: {
-            const size_t n = size(1);
-            Value::Bytes b(_bytes.begin() + static_cast<std::ptrdiff_t>(_pos),
-                           _bytes.begin() + static_cast<std::ptrdiff_t>(_pos + n));
-            _pos += n;
-            return Value(std::move(b));
-        }
+        case tagBytes:
+            return Value(bytesBody());
         case tagList: {
             if (depth >= StandardCodec::maxDepth) {
                 fail(CodecFault::tooDeep, at);
+                return Value();
             }
             const size_t n = size(1);
             Value::List list;
@@ -248,12 +238,13 @@ public:
         case tagMap: {
             if (depth >= StandardCodec::maxDepth) {
                 fail(CodecFault::tooDeep, at);
+                return Value();
             }
             const size_t n = size(2);
             Value::Map map;
             std::unordered_set<std::string> seen;
             for (size_t i = 0; i < n; ++i) {
-                const size_t keyAt = _pos;
+                const size_t keyAt = offset();
                 if (byte() != tagString) {
                     fail(CodecFault::nonStringKey, keyAt);
                 }
@@ -267,28 +258,37 @@ public:
         }
         default:
             fail(CodecFault::unknownTag, at);
+            return Value();
         }
     }
 
     void expectEnd() {
         if (!atEnd()) {
-            fail(CodecFault::trailingBytes, _pos);
+            fail(CodecFault::trailingBytes, offset());
         }
     }
 
-private:
-    std::span<const uint8_t> _bytes;
-    size_t _pos = 0;
-};
-
-template <typename T, typename F>
-Decoded<T> guarded(F&& decodeAll) {
-    try {
-        return Decoded<T>{decodeAll(), std::nullopt};
-    } catch (const Fault& f) {
-        return Decoded<T>{std::nullopt, f.error};
+    // What was decoded, or the first fault.
+    template <typename T>
+    Decoded<T> result(T value) const {
+        if (_error) {
+            return Decoded<T>{std::nullopt, _error};
+        }
+        return Decoded<T>{std::move(value), std::nullopt};
     }
-}
+
+private:
+    // False (recording a truncation) when the data ends before what is about to be read.
+    bool truncatedUnless(bool enough) {
+        if (!enough && _in.ok()) {
+            fail(CodecFault::truncated, offset());
+        }
+        return enough;
+    }
+
+    wendo::ByteReader _in;
+    std::optional<CodecError> _error;
+};
 
 } // namespace
 
@@ -339,12 +339,10 @@ std::vector<uint8_t> StandardCodec::encode(const Value& v) {
 }
 
 Decoded<Value> StandardCodec::decode(std::span<const uint8_t> bytes) {
-    return guarded<Value>([&] {
-        Reader r(bytes);
-        Value v = r.value(0);
-        r.expectEnd();
-        return v;
-    });
+    Reader r(bytes);
+    Value v = r.value(0);
+    r.expectEnd();
+    return r.result(std::move(v));
 }
 
 std::vector<uint8_t> StandardCodec::encodeMethodCall(const MethodCall& call) {
@@ -355,16 +353,14 @@ std::vector<uint8_t> StandardCodec::encodeMethodCall(const MethodCall& call) {
 }
 
 Decoded<MethodCall> StandardCodec::decodeMethodCall(std::span<const uint8_t> bytes) {
-    return guarded<MethodCall>([&] {
-        Reader r(bytes);
-        if (r.peek() != tagString) {
-            fail(CodecFault::nonStringMethod, 0);
-        }
-        Value method = r.value(0);
-        Value arguments = r.value(0);
-        r.expectEnd();
-        return MethodCall{method.asString(), std::move(arguments)};
-    });
+    Reader r(bytes);
+    if (r.peek() != tagString) {
+        r.fail(CodecFault::nonStringMethod, 0);
+    }
+    Value method = r.value(0);
+    Value arguments = r.value(0);
+    r.expectEnd();
+    return r.result(MethodCall{method.isString() ? method.asString() : std::string(), std::move(arguments)});
 }
 
 std::vector<uint8_t> StandardCodec::encodeEnvelope(const MethodResult& result) {
@@ -383,32 +379,31 @@ std::vector<uint8_t> StandardCodec::encodeEnvelope(const MethodResult& result) {
 }
 
 Decoded<MethodResult> StandardCodec::decodeEnvelope(std::span<const uint8_t> bytes) {
-    return guarded<MethodResult>([&] {
-        Reader r(bytes);
-        const uint8_t kind = r.byte();
-        if (kind == 0) {
-            Value v = r.value(0);
-            r.expectEnd();
-            return MethodResult::success(std::move(v));
-        }
-        if (kind != 1) {
-            fail(CodecFault::badEnvelope, 0);
-        }
-        const size_t codeAt = r.offset();
-        Value code = r.value(0);
-        if (!code.isString()) {
-            fail(CodecFault::badEnvelope, codeAt);
-        }
-        const size_t messageAt = r.offset();
-        Value message = r.value(0);
-        if (!message.isString() && !message.isNull()) {
-            fail(CodecFault::badEnvelope, messageAt);
-        }
-        Value details = r.value(0);
+    Reader r(bytes);
+    const uint8_t kind = r.byte();
+    if (kind == 0) {
+        Value v = r.value(0);
         r.expectEnd();
-        return MethodResult::failure(code.asString(), message.isString() ? message.asString() : std::string(),
-                                     std::move(details));
-    });
+        return r.result(MethodResult::success(std::move(v)));
+    }
+    if (kind != 1) {
+        r.fail(CodecFault::badEnvelope, 0);
+    }
+    const size_t codeAt = r.offset();
+    Value code = r.value(0);
+    if (!code.isString()) {
+        r.fail(CodecFault::badEnvelope, codeAt);
+    }
+    const size_t messageAt = r.offset();
+    Value message = r.value(0);
+    if (!message.isString() && !message.isNull()) {
+        r.fail(CodecFault::badEnvelope, messageAt);
+    }
+    Value details = r.value(0);
+    r.expectEnd();
+    return r.result(MethodResult::failure(code.isString() ? code.asString() : std::string(),
+                                          message.isString() ? message.asString() : std::string(),
+                                          std::move(details)));
 }
 
 } // namespace toolkit

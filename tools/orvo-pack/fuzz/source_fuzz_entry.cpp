@@ -22,20 +22,20 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    orvo::source::CompileResult result = orvo::source::compileSource(text);
-    if (result.file.has_value() == !result.error.empty()) {
-        finding("a model and an error disagree", result.error);
-    }
-    if (!result.file) {
-        if (result.error.find('\n') != std::string::npos) {
-            finding("an error of more than one line", result.error);
+    const orvo::source::CompileResult result = orvo::source::compileSource(text);
+    if (!result) {
+        if (result.error().empty()) {
+            finding("a refusal that says nothing", result.error());
         }
-        if (result.error.starts_with("internal error")) {
-            finding("the compiler failed itself", result.error);
+        if (result.error().find('\n') != std::string::npos) {
+            finding("an error of more than one line", result.error());
+        }
+        if (result.error().starts_with("internal error")) {
+            finding("the compiler failed itself", result.error());
         }
         return 0;
     }
-    std::vector<uint8_t> written = orvo::format::writeFile(*result.file);
+    std::vector<uint8_t> written = orvo::format::writeFile(*result);
     orvo::format::LoadError error = orvo::format::LoadError::none;
     auto again = orvo::format::readFile(written.data(), written.size(), &error);
     if (again == nullptr) {

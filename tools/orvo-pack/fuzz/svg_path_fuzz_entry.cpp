@@ -25,15 +25,14 @@ using orvo::model::PathVerb;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    orvo::model::PathData path;
-    path.points.push_back({7, 7}); // a sentinel: a failed parse must leave the output alone
-    // The parser answers with a message on failure and an empty one on success.
-    if (const std::string error = orvo::source::parseSvgPath(text, &path); !error.empty()) {
-        if (path.points.size() != 1 || !path.verbs.empty()) {
-            finding("a failed parse changed the output");
+    const auto parsed = orvo::source::parseSvgPath(text);
+    if (!parsed) {
+        if (parsed.error().empty()) {
+            finding("a failed parse says nothing");
         }
         return 0;
     }
+    const orvo::model::PathData& path = *parsed;
     size_t expected = 0;
     for (PathVerb verb : path.verbs) {
         expected += orvo::format::pointsOf(verb);

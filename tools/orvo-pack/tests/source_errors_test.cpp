@@ -2,6 +2,9 @@
 
 #include "orvo_source.hpp"
 
+#include "param_name.hpp"
+#include "result_text.hpp"
+
 #include <gtest/gtest.h>
 
 namespace orvo::source {
@@ -11,6 +14,11 @@ struct ErrorCase {
     std::string source;
     std::string error;
 };
+
+// A case is named by where its error points (the part before the first ':').
+std::string errorCaseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+    return wendo::testing::indexedName(info, info.param.error.substr(0, info.param.error.find(':')));
+}
 
 void PrintTo(const ErrorCase& c, std::ostream* out) {
     *out << c.source;
@@ -70,9 +78,7 @@ std::string nestedPath(int depth) {
 class SourceErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SourceErrorTest, NamesThePath) {
-    CompileResult result = compileSource(GetParam().source);
-    EXPECT_FALSE(result.file.has_value());
-    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_EQ(wendo::testing::errorText(compileSource(GetParam().source)), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1e999, 1]}]})", "number overflow parsing '1e999'"},
         // Each number fits, but the relative steps add up past float.
         ErrorCase{artboard(R"([{"path": "m3e38 0 m3e38 0", "fill": "#000000"}])"),
-                  "/artboards/0/nodes/0/path: bad path data: a point out of range at offset 15"}));
+                  "/artboards/0/nodes/0/path: bad path data: a point out of range at offset 15"}),
+    errorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SourceErrorTest,
@@ -198,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{artboard(R"([{"text": "a", "align": "middle"}])"),
                   "/artboards/0/nodes/0/align: expected one of \"left\", \"center\", \"right\""},
         ErrorCase{artboard(R"([{"text": 5}])"), "/artboards/0/nodes/0/text: expected a string, got number"},
-        ErrorCase{nested(257), nestedPath(257) + ": nodes are nested more than 256 deep"}));
+        ErrorCase{nested(257), nestedPath(257) + ": nodes are nested more than 256 deep"}),
+    errorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Animations, SourceErrorTest,
@@ -261,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{animation(R"({})", R"(, "frame": {"width": [[0, 0]]})"),
                   "/artboards/0/animations/0/frame/width/0/1: expected a number > 0"},
         ErrorCase{artboard("[]", R"(, "animations": [{"name": "m"}, {"name": "m"}])"),
-                  "/artboards/0/animations/1/name: duplicate animation name \"m\""}));
+                  "/artboards/0/animations/1/name: duplicate animation name \"m\""}),
+    errorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     StateMachines, SourceErrorTest,
@@ -321,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{
             artboard("[]", R"(, "stateMachines": [{"name": "sm", "inputs": {"x": "yes"}, "states": {}}])"),
             "/artboards/0/stateMachines/0/inputs/x: expected false/true (boolean), a number (number input), "
-            "\"trigger\" or {\"type\", \"default\"}"}));
+            "\"trigger\" or {\"type\", \"default\"}"}),
+    errorCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, SourceErrorTest,
@@ -356,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"({"artboards": [{"name": "a", "extends": "zz"}]})",
                   "/artboards/0/extends: no artboard named \"zz\" to extend"},
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1, 1], "template": true}]})",
-                  "/artboards: every artboard is a template; at least one must not be"}));
+                  "/artboards: every artboard is a template; at least one must not be"}),
+    errorCaseName);
 
 } // namespace
 } // namespace orvo::source

@@ -5,6 +5,8 @@
 #include "format/orvo_writer.hpp"
 #include "model_compare.hpp"
 #include "orvo_source.hpp"
+#include "param_name.hpp"
+#include "result_text.hpp"
 #include "test_bytes.hpp"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,8 @@ using namespace orvo::model;
 
 model::File compile(const std::string& text) {
     CompileResult result = compileSource(text);
-    EXPECT_EQ(result.error, "");
-    return result.file ? *result.file : model::File{};
+    EXPECT_EQ(wendo::testing::errorText(result), "");
+    return result ? std::move(result).value() : model::File{};
 }
 
 std::string fixtureSource(const std::string& name) {
@@ -41,7 +43,8 @@ TEST_P(SourceFixtureTest, CompilesToThePackedBytesAndRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SourceFixtureTest,
-                         ::testing::Values("shapes", "animations", "machine", "templates"));
+                         ::testing::Values("shapes", "animations", "machine", "templates"),
+                         [](const auto& testCase) { return wendo::testing::paramName(testCase.param); });
 
 constexpr float kRadiansPerDegree = float(std::numbers::pi / 180);
 

@@ -2,6 +2,9 @@
 
 #include "svg_path.hpp"
 
+#include "param_name.hpp"
+#include "result_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,9 +67,9 @@ void PrintTo(const PathCase& c, std::ostream* out) {
 class SvgPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SvgPathTest, Parses) {
-    PathData path;
-    ASSERT_EQ(parseSvgPath(GetParam().data, &path), "");
-    EXPECT_EQ(show(path), GetParam().expected);
+    const auto path = parseSvgPath(GetParam().data);
+    ASSERT_EQ(wendo::testing::errorText(path), "");
+    EXPECT_EQ(show(*path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One comma, with or without whitespace around it, between any two arguments.
         PathCase{"M0,0 L1,1 , 2,2", "M0,0 L1,1 L2,2"},
         PathCase{"M0 0 a10,10 0 0,1 20,0", "M0,0 C0,-5.523 4.477,-10 10,-10 C15.523,-10 20,-5.523 20,0"},
-        PathCase{" M0 0 z m1 1 ", "M0,0 Z M1,1"}));
+        PathCase{" M0 0 z m1 1 ", "M0,0 Z M1,1"}),
+    [](const auto& testCase) { return wendo::testing::indexedName(testCase, testCase.param.data); });
 
 struct ErrorCase {
     const char* data;
@@ -133,8 +137,7 @@ TEST(SvgPath, Errors) {
         {"M0 0z,M1 1", "a comma may only stand between two arguments at offset 5"},
     };
     for (const ErrorCase& c : cases) {
-        PathData path;
-        EXPECT_EQ(parseSvgPath(c.data, &path), c.message) << c.data;
+        EXPECT_EQ(wendo::testing::errorText(parseSvgPath(c.data)), c.message) << c.data;
     }
 }
 

@@ -91,15 +91,15 @@ void HeadlessApp::captureAfterFrame(int64_t frame, std::filesystem::path path) {
     _captures.emplace(frame, std::move(path));
 }
 
-std::string HeadlessApp::writeShownTexture(const std::filesystem::path& path) const {
+wendo::Status HeadlessApp::writeShownTexture(const std::filesystem::path& path) const {
     const LayerTree& layers = _binding.lastLayers();
     if (layers.textures.empty()) {
-        return "no texture is shown";
+        return wendo::fail("no texture is shown");
     }
     const int64_t id = layers.textures.front().textureId;
     const textures::Texture* texture = textures::registry().find(id);
     if (texture == nullptr) {
-        return "the shown texture " + std::to_string(id) + " does not exist";
+        return wendo::fail("the shown texture " + std::to_string(id) + " does not exist");
     }
     return writePng(*texture, path);
 }
@@ -154,8 +154,8 @@ void HeadlessApp::step() {
 
     const auto [first, last] = _captures.equal_range(_frame);
     for (auto it = first; it != last; ++it) {
-        if (std::string error = writeShownTexture(it->second); !error.empty()) {
-            _captureErrors.push_back("frame " + std::to_string(_frame) + ": " + error);
+        if (const wendo::Status written = writeShownTexture(it->second); !written) {
+            _captureErrors.push_back("frame " + std::to_string(_frame) + ": " + written.error());
         }
     }
     ++_frame;

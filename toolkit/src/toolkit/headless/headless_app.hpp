@@ -3,6 +3,7 @@
 #include "toolkit/binding.hpp"
 #include "toolkit/clock.hpp"
 #include "toolkit/headless/pointer_script.hpp"
+#include "wendo/result.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -60,9 +61,9 @@ public:
     void captureAfterFrame(int64_t frame, std::filesystem::path path);
     // Failed captures, one line each ("frame 12: ..."), in the order they happened.
     const std::vector<std::string>& captureErrors() const { return _captureErrors; }
-    // Writes the texture shown by the last frame's first texture layer. Returns why nothing was written
-    // (nothing is shown, or the file cannot be written), or an empty string.
-    [[nodiscard]] std::string writeShownTexture(const std::filesystem::path& path) const;
+    // Writes the texture shown by the last frame's first texture layer. Fails with why nothing was
+    // written (nothing is shown, or the file cannot be written).
+    wendo::Status writeShownTexture(const std::filesystem::path& path) const;
 
     void setFrameTimingListener(std::function<void(const FrameTiming&)> listener) {
         _timingListener = std::move(listener);

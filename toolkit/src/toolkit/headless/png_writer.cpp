@@ -11,11 +11,11 @@
 
 namespace toolkit::headless {
 
-std::string writePng(const textures::Texture& texture, const std::filesystem::path& path) {
+wendo::Status writePng(const textures::Texture& texture, const std::filesystem::path& path) {
     const int32_t w = texture.width;
     const int32_t h = texture.height;
     if (w <= 0 || h <= 0) {
-        return "texture has no pixels";
+        return wendo::fail("texture has no pixels");
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     uint8_t* out = rgba.data();
@@ -49,13 +49,13 @@ std::string writePng(const textures::Texture& texture, const std::filesystem::pa
     image.format = PNG_FORMAT_RGBA;
     // Through a temporary file: libpng removes a file it failed to finish, which must never be a
     // shot that was already there.
-    return wendo::files::replaceFile(path, [&](std::FILE* file) {
-        std::string error;
+    return wendo::files::replaceFile(path, [&](std::FILE* file) -> wendo::Status {
+        wendo::Status written;
         if (png_image_write_to_stdio(&image, file, 0, rgba.data(), w * 4, nullptr) == 0) {
-            error = image.message;
+            written = wendo::fail(image.message);
         }
         png_image_free(&image);
-        return error;
+        return written;
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "wendo/result.hpp"
+
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace textures {
 struct Texture;
@@ -10,8 +11,8 @@ struct Texture;
 
 namespace toolkit::headless {
 
-// Writes a premultiplied ARGB texture as an 8-bit RGBA PNG (colours un-premultiplied). Returns why the
-// file could not be written, or an empty string when it was.
-[[nodiscard]] std::string writePng(const textures::Texture& texture, const std::filesystem::path& path);
+// Writes a premultiplied ARGB texture as an 8-bit RGBA PNG (colours un-premultiplied). Fails with why
+// the file could not be written.
+wendo::Status writePng(const textures::Texture& texture, const std::filesystem::path& path);
 
 } // namespace toolkit::headless

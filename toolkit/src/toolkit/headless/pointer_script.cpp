@@ -55,8 +55,7 @@ std::optional<PointerPhase> phase(std::string_view s) {
 
 } // namespace
 
-std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* parsed) {
-    assert(parsed != nullptr);
+wendo::Result<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text) {
     std::vector<ScriptedPointer> events;
     Offset lastMousePosition;
     size_t lineNumber = 0;
@@ -74,7 +73,7 @@ std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointe
             continue;
         }
         auto refuse = [&](const std::string& why) {
-            return "line " + std::to_string(lineNumber) + ": " + why;
+            return wendo::fail("line " + std::to_string(lineNumber) + ": " + why);
         };
         const bool releaseOnly = f.size() == 2 && (f[1] == "up" || f[1] == "cancel");
         if ((f.size() < 4 && !releaseOnly) || f.size() > 6) {
@@ -127,8 +126,7 @@ std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointe
         }
         events.push_back(e);
     }
-    *parsed = std::move(events);
-    return {};
+    return events;
 }
 
 } // namespace toolkit::headless

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/pointer_event.hpp"
+#include "wendo/result.hpp"
 
 #include <optional>
 #include <string>
@@ -22,8 +23,7 @@ struct ScriptedPointer {
 // Parses a pointer script: one event per line, "TIME PHASE X Y [mouse|touch [DEVICE]]", where TIME is
 // seconds (>= 0), PHASE is down, move, up or cancel, X and Y are logical pixels. "TIME up" and
 // "TIME cancel" without a position act on the mouse where the script last put it. Blank lines and text
-// after '#' are ignored. Returns "line N: reason" for the first bad line, leaving `events` unchanged, or
-// an empty string with `events` filled.
-[[nodiscard]] std::string parsePointerScript(std::string_view text, std::vector<ScriptedPointer>* events);
+// after '#' are ignored. Fails with "line N: reason" for the first bad line.
+wendo::Result<std::vector<ScriptedPointer>> parsePointerScript(std::string_view text);
 
 } // namespace toolkit::headless
