@@ -75,18 +75,20 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
-# Long play, headless: 10,000 frames (at least eight levels) under AddressSanitizer + LeakSanitizer at
-# 640x360; 36,000 frames optimised at 1280x720 with resident memory growth below 1 MiB and heap growth
-# below 2 MiB from the second level's end to the last's; a level played to the end of the road at
-# 960x540. Then the windowed game under AddressSanitizer on a virtual X server for three minutes:
-# sessions closed on the title and mid-level, the window resized as they go.
+# Long play, headless: 20,000 frames (at least 16 levels) under AddressSanitizer + LeakSanitizer at
+# 640x360, where the heap in use at the menus must grow by less than 256 KiB from the first levels to
+# the last; 36,000 frames optimised at 640x360 with resident memory growth below 1 MiB; 12,000 at
+# 1280x720; a level played to the end of the road at 960x540. Then the windowed game under
+# AddressSanitizer on an X server for three minutes: sessions closed on the title and mid-level, the
+# window resized as they go (on SOAK_DISPLAY, or a private one).
 soak: deps
 	cmake --preset asan
 	cmake --build --preset asan --target wendo-headless wendo
-	sh tools/soak/soak.sh build/asan/wendo-headless 10000 8
+	sh tools/soak/soak.sh --heap-limit 256 build/asan/wendo-headless 20000 16
 	cmake --preset release
 	cmake --build --preset release --target wendo-headless
-	sh tools/soak/soak.sh --size 1280x720 --rss-limit 1024 --heap-limit 2048 build/release/wendo-headless 36000 8
+	sh tools/soak/soak.sh --rss-limit 1024 build/release/wendo-headless 36000 8
+	sh tools/soak/soak.sh --size 1280x720 build/release/wendo-headless 12000 8
 	sh tools/soak/soak.sh --size 960x540 --script tools/soak/road_script.txt --min-ends 1 \
 	  build/release/wendo-headless 18000 1
 	DISPLAY=$(SOAK_DISPLAY) sh tools/soak/window_soak.sh build/asan/wendo 180
