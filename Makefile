@@ -98,7 +98,7 @@ soak: deps
 # FUZZ_TARGETS for FUZZ_SECONDS. Each target's folder holds corpus/ (committed seeds) and
 # regressions/ (committed findings); an input that makes a target fail lands in its regressions/
 # (commit it with the fix) and `make test` replays both folders.
-FUZZ_TARGETS ?= orvo_reader orvo_source svg_path method_codec render_decoders
+FUZZ_TARGETS ?= orvo_reader orvo_source svg_path method_codec wav_reader render_decoders
 fuzz_data_orvo_reader := engine/format/fuzz/orvo_reader
 fuzz_dict_orvo_reader := engine/format/fuzz/orvo_reader/orvo.dict
 fuzz_seeds_orvo_reader := build/fuzz/fixtures build/fuzz/assets

@@ -13,13 +13,14 @@ public:
     Ending(std::unique_ptr<kestro::Artboard> artboard, std::unique_ptr<kestro::StateMachine> stateMachine,
            const Vec2D& position, Scene& scene);
 
-    // Always true: the fence is never removed. Runs only while the fence is in view, so its clock is
-    // frozen while it is not.
+    // Always true: the fence is never removed. The frame runs it while the fence is in view, and
+    // once the count has started also while it is not (Scene::draw), so that a hero who walks on
+    // past the truck still ends the level.
     bool advance(double seconds) override;
 
     // Height of the artboard's bounds at construction.
     double fenceHeight() const { return _fenceHeight; }
-    // 0 until the hero has passed the end line, then the visible seconds since.
+    // 0 until the hero has been seen past the end line, then the seconds since.
     double endTime() const { return _endTime; }
     double endLine() const { return position().y + _fenceHeight / 3.0; }
 

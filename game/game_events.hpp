@@ -1,9 +1,9 @@
 #pragma once
 
 // What happens in the game, for whoever wants to know: tests, replays and wendo-headless --events.
-// The game writes no log; it reports events to at most one observer, and does nothing when there is
-// none. Events are delivered synchronously on the UI thread, as they happen; string views are valid
-// only during the call.
+// The game writes no log; it reports events to at most one observer (a tool's) and to the game's own
+// listeners, and does nothing when there are none. Events are delivered synchronously on the UI thread, as
+// they happen; string views are valid only during the call.
 
 #include <string_view>
 
@@ -24,6 +24,12 @@ enum class GameEventKind {
     endReached, // the hero passed the end line
     over,       // the level reports that it is over
     disposed,   // the level has been released
+    shot,       // the hero fired (weapon, x, y: the muzzle)
+    word,       // a shot word popped up (text)
+    impact,     // a shot hit a zombie (weapon, x, y)
+    chase,      // a zombie began to chase the living hero (x, y)
+    press,      // the menu's start button was pressed
+    fade,       // the picture began to fade to black
 };
 
 struct LevelCounts {
@@ -48,6 +54,8 @@ struct GameEvent {
     int kills = 0;           // kill: the level's kill count, this one included
     std::string_view text;   // kill: the text written on the zombie
     std::string_view name;   // piece: the artboard name
+    double x = 0.0;          // shot, impact, chase, kill, head, piece: where, in world units
+    double y = 0.0;
 };
 
 class GameObserver {
@@ -58,7 +66,13 @@ public:
 
 // Installs `observer` (nullptr: none) and returns the previous one. The caller keeps it alive.
 GameObserver* setGameObserver(GameObserver* observer);
+// The game's own listeners (its sound), told after the observer, in the order they were added. The
+// caller keeps a listener alive until it removes it.
+void addGameListener(GameObserver* listener);
+void removeGameListener(GameObserver* listener);
 void emitGameEvent(const GameEvent& event);
+// An event that carries nothing but its kind.
+void emitGameEvent(GameEventKind kind);
 
 } // namespace wendo
 

@@ -363,6 +363,12 @@ void Hero::_fire(double seconds) {
     }
     const Mat2D muzzle = _muzzle ? _muzzle->worldTransform() : Mat2D();
     const Vec2D origin = _position + muzzle.translation();
+    GameEvent event;
+    event.kind = GameEventKind::shot;
+    event.weapon = heroWeaponName(_weapon);
+    event.x = origin.x;
+    event.y = origin.y;
+    emitGameEvent(event);
     if (_weapon == HeroWeapon::machineGun) {
         for (int bullet = 0; bullet < 2; ++bullet) {
             _addShotWord(HeroWeapon::machineGun, muzzle);
@@ -496,6 +502,10 @@ void Hero::_addShotWord(HeroWeapon weapon, const Mat2D& muzzle) {
     effect.transform = transform;
     effect.frames = 0;
     _overlayEffects.push_back(std::move(effect));
+    GameEvent event;
+    event.kind = GameEventKind::word;
+    event.text = word;
+    emitGameEvent(event);
 }
 
 double Hero::_rayTest(const RaySegment& segment, SceneObject& object) {
@@ -569,6 +579,8 @@ void Hero::_popHead(const ZombieSceneObject& zombie) {
     if (spawnHead(scene(), *scene().zombiesFile, zombie.position()) != nullptr) {
         GameEvent event;
         event.kind = GameEventKind::head;
+        event.x = zombie.position().x;
+        event.y = zombie.position().y;
         emitGameEvent(event);
     }
 }

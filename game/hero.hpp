@@ -96,6 +96,8 @@ public:
     const std::optional<Vec2D>& pointerOrigin() const { return _pointerOrigin; }
     ZombieSceneObject* lastAttacker() const { return _lastAttacker; }
     kestro::Component* muzzle() const { return _muzzle.get(); }
+    kestro::Component* helmet() const { return _helmet.get(); }
+    const kestro::Artboard& healthBarArtboard() const { return *_healthBarArtboard; }
     const std::vector<std::unique_ptr<Projectile>>& projectiles() const { return _projectiles; }
     size_t overlayCount() const { return _overlayEffects.size(); }
 

@@ -47,6 +47,7 @@ WendoPainter::WendoPainter()
     : _overlayPaint(kestro::Renderer::makePaint()), _self(std::make_shared<WendoPainter*>(this)) {
     _overlayPaint->setColor(overlayColor);
     _overlayPaint->setStyle(kestro::PaintStyle::fill);
+    _sound = std::make_unique<GameSound>(toolkit::binding().mixer(), [this] { return _levelScene.get(); });
     std::weak_ptr<WendoPainter*> self = _self;
     toolkit::rootBundle().load(introAsset, [self](toolkit::AssetResult result) {
         if (auto painter = self.lock()) {
@@ -57,6 +58,74 @@ WendoPainter::WendoPainter()
 
 // Members release their native objects in reverse declaration order.
 WendoPainter::~WendoPainter() = default;
+
+// Without its notice the game still mutes and unmutes; the line says why nothing shows.
+void WendoPainter::_receiveNotice(const toolkit::AssetResult& result) {
+    std::string problem;
+    if (!result.ok()) {
+        problem = "cannot be read (" + result.error() + ")";
+    } else if (!(_noticeFile = kestro::decodeFFIOrvoFile(*result))) {
+        problem = unloadableReason(*result);
+    } else {
+        _mutedArtboard = _noticeFile->artboard("Muted");
+        _unmutedArtboard = _noticeFile->artboard("Unmuted");
+        _mutedMachine = _mutedArtboard ? _mutedArtboard->defaultStateMachine() : nullptr;
+        _unmutedMachine = _unmutedArtboard ? _unmutedArtboard->defaultStateMachine() : nullptr;
+        if (!_mutedMachine || !_unmutedMachine) {
+            problem = "no artboards \"Muted\" and \"Unmuted\" with state machines";
+        }
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", soundNoticeAsset, problem.c_str());
+    }
+}
+
+void WendoPainter::onKey(const toolkit::KeyEvent& event) {
+    if (event.character != U'm' || event.repeat) {
+        return;
+    }
+    _sound->toggleMute();
+    _noticeSeconds = noticeDuration;
+    // Asked for at the first press only: a run that never toggles the sound does not load it.
+    if (!_noticeRequested) {
+        _noticeRequested = true;
+        std::weak_ptr<WendoPainter*> self = _self;
+        toolkit::rootBundle().load(soundNoticeAsset, [self](toolkit::AssetResult result) {
+            if (auto painter = self.lock()) {
+                (*painter)->_receiveNotice(result);
+            }
+        });
+        return;
+    }
+    if (kestro::StateMachine* machine = _sound->muted() ? _mutedMachine.get() : _unmutedMachine.get()) {
+        machine->reset();
+    }
+}
+
+void WendoPainter::_drawNotice(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
+    if (_noticeSeconds <= 0.0) {
+        return;
+    }
+    _noticeSeconds = std::max(0.0, _noticeSeconds - seconds);
+    kestro::Artboard* artboard = _sound->muted() ? _mutedArtboard.get() : _unmutedArtboard.get();
+    kestro::StateMachine* machine = _sound->muted() ? _mutedMachine.get() : _unmutedMachine.get();
+    if (artboard == nullptr || machine == nullptr) {
+        return;
+    }
+    machine->advance(seconds);
+    const AABB frame = AABB::fromValues(0.0, 0.0, size.width, size.height);
+    renderer.save();
+    renderer.align(kestro::Fit::none, kestro::Alignment{0.0, -0.9}, frame, artboard->bounds());
+    artboard->draw(renderer);
+    renderer.restore();
+}
+
+SoundScene WendoPainter::_soundScene() const {
+    if (_gameState == WendoGameState::scene && _levelScene) {
+        return SoundScene::level;
+    }
+    return _introFile ? SoundScene::menu : SoundScene::silent;
+}
 
 void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
     if (!result.ok()) {
@@ -127,6 +196,7 @@ void WendoPainter::_failIntro(const std::string& reason) {
 bool WendoPainter::paint(toolkit::Size size, double frameTime) {
     const double seconds = frameSeconds(frameTime);
     _advanceFade(seconds);
+    _sound->frame(seconds, _soundScene(), _opacity);
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
         _drawMenu(renderer, size, seconds);
@@ -134,6 +204,7 @@ bool WendoPainter::paint(toolkit::Size size, double frameTime) {
         _levelScene->draw(renderer, seconds, size);
     }
     _drawOverlay(renderer, size);
+    _drawNotice(renderer, size, seconds);
     return true;
 }
 
@@ -159,11 +230,11 @@ void WendoPainter::_advanceFade(double seconds) {
         if (_gameState == WendoGameState::mainMenu && _startRequested) {
             _fade = WendoFade::fadeOut;
             _startRequested = false;
+            emitGameEvent(GameEventKind::fade);
         } else if (_gameState == WendoGameState::scene && _levelScene && _levelScene->isOver()) {
             _fade = WendoFade::fadeOut;
-            GameEvent event;
-            event.kind = GameEventKind::over;
-            emitGameEvent(event);
+            emitGameEvent(GameEventKind::over);
+            emitGameEvent(GameEventKind::fade);
         }
         break;
     }
@@ -186,11 +257,17 @@ void WendoPainter::_fadeOutComplete() {
     if (_gameState == WendoGameState::mainMenu) {
         _loading = true;
         std::weak_ptr<WendoPainter*> self = _self;
-        Scene::load([self](std::unique_ptr<Scene> scene) {
-            if (auto painter = self.lock()) {
-                (*painter)->_receiveLevel(std::move(scene));
-            }
-        });
+        Scene::load(
+            [self](std::unique_ptr<Scene> scene) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_receiveLevel(std::move(scene));
+                }
+            },
+            [self](const std::string& asset, const std::string& reason) {
+                if (auto painter = self.lock()) {
+                    (*painter)->_showLevelFailure(asset, reason);
+                }
+            });
         return;
     }
     if (_levelScene) {
@@ -209,6 +286,17 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
         _gameState = WendoGameState::scene;
     }
     _fade = WendoFade::fadeIn;
+}
+
+// The window shows what the headless run prints: the player learns why START led back to the menu.
+void WendoPainter::_showLevelFailure(const std::string& asset, const std::string& reason) {
+    _levelFailure = asset + ": " + reason;
+    if (!_noticeArtboard && _introFile) {
+        _noticeArtboard = _introFile->artboard("Notice");
+    }
+    if (_noticeArtboard) {
+        _noticeArtboard->setText("Notice", asset + " cannot be used");
+    }
 }
 
 void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds) {
@@ -230,6 +318,15 @@ void WendoPainter::_drawMenu(kestro::Renderer& renderer, toolkit::Size size, dou
         renderer.save();
         renderer.align(kestro::Fit::none, kestro::Alignment{0.0, 0.75}, frame, _buttonArtboard->bounds());
         _buttonArtboard->draw(renderer);
+        renderer.restore();
+    }
+    if (_noticeArtboard && !_levelFailure.empty()) {
+        // A band across the top, over the sky and above the title.
+        const AABB band =
+            AABB::fromValues(size.width * 0.03, size.height * 0.02, size.width * 0.97, size.height * 0.16);
+        renderer.save();
+        renderer.align(kestro::Fit::contain, kestro::Alignment{0.0, 0.0}, band, _noticeArtboard->bounds());
+        _noticeArtboard->draw(renderer);
         renderer.restore();
     }
 }
@@ -267,6 +364,8 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
             }
         }
         _startRequested = true;
+        _levelFailure.clear();
+        emitGameEvent(GameEventKind::press);
         return;
     }
     if (_levelScene) {
@@ -293,11 +392,15 @@ class MyHomePageState final : public toolkit::State {
 public:
     MyHomePageState()
         : renderTexture(kestro::Kestro::instance().makeRenderTexture()),
-          painter(std::make_unique<WendoPainter>()) {}
+          painter(std::make_unique<WendoPainter>()) {
+        keyListener = toolkit::binding().addKeyListener(
+            [target = painter.get()](const toolkit::KeyEvent& e) { target->onKey(e); });
+    }
 
     // The end of the run: the painter releases its menu and any level, and the machine-gun paint that
     // every level shares goes last, so that nothing stays alive in the engine.
     ~MyHomePageState() override {
+        toolkit::binding().removeKeyListener(keyListener);
         painter.reset();
         MachineGunProjectile::releaseSharedPaint();
     }
@@ -315,6 +418,7 @@ public:
 
     std::unique_ptr<kestro::RenderTexture> renderTexture;
     std::unique_ptr<WendoPainter> painter;
+    int64_t keyListener = 0;
 };
 
 } // namespace

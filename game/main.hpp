@@ -3,6 +3,7 @@
 // The application: its root widget, the home page that shows the game's render texture, and the game
 // painter that runs the main menu, the fades between menu and level, and routes pointer input.
 
+#include "game_sound.hpp"
 #include "orvo_kestro.hpp"
 #include "toolkit/toolkit.hpp"
 
@@ -32,9 +33,13 @@ MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler);
 class WendoPainter final : public kestro::RenderTexturePainter {
 public:
     static constexpr const char* introAsset = "assets/intro.orvo";
+    // The notice that sound was switched off ("Muted") or on ("Unmuted"), shown over everything.
+    static constexpr const char* soundNoticeAsset = "assets/sound_notice.orvo";
     // Opacity change per second of frame time: a fade lasts 1.25 s.
     static constexpr double fadeRate = 0.8;
     static constexpr uint32_t overlayColor = 0xFF000000;
+    // How long the sound notice shows: its animation's length.
+    static constexpr double noticeDuration = 1.6;
     // The seconds a frame of `seconds` advances the game: the frame's own, however long, and 0 for a
     // negative value or one that is not finite (a clock that went backwards or a broken reading). A
     // long frame completes a fade at once; the level's rules hold for any step (the fence is a
@@ -52,6 +57,13 @@ public:
     void onPointerDown(const toolkit::PointerEvent& event);
     void onPointerMove(const toolkit::PointerEvent& event);
     void onPointerUp(const toolkit::PointerEvent& event);
+    // M toggles the sound and shows the notice for a moment.
+    void onKey(const toolkit::KeyEvent& event);
+
+    // The game's sound: its settings (mute, volume, pause) are applied there and nowhere else.
+    GameSound& sound() { return *_sound; }
+    // Seconds the sound notice still shows (0: none).
+    double noticeSeconds() const { return _noticeSeconds; }
 
     double opacity() const { return _opacity; }
     WendoGameState gameState() const { return _gameState; }
@@ -63,6 +75,9 @@ public:
     // A level load has been started and has not completed yet.
     bool loading() const { return _loading; }
     toolkit::Size overlaySize() const { return _overlaySize; }
+    // After a level failed to load, the line printed on stderr (the file and what is wrong with it),
+    // until the next press; empty otherwise. The menu names the file meanwhile.
+    const std::string& levelFailure() const { return _levelFailure; }
 
 private:
     void _receiveIntro(const toolkit::AssetResult& result);
@@ -73,8 +88,12 @@ private:
     void _fadeInComplete();
     void _fadeOutComplete();
     void _receiveLevel(std::unique_ptr<Scene> scene);
+    void _showLevelFailure(const std::string& asset, const std::string& reason);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
+    void _receiveNotice(const toolkit::AssetResult& result);
+    void _drawNotice(kestro::Renderer& renderer, toolkit::Size size, double seconds);
+    SoundScene _soundScene() const;
 
     double _opacity = 1.0;
     WendoGameState _gameState = WendoGameState::mainMenu;
@@ -84,15 +103,27 @@ private:
     std::unique_ptr<kestro::File> _introFile;
     std::unique_ptr<kestro::Artboard> _screenArtboard;
     std::unique_ptr<kestro::Artboard> _buttonArtboard;
+    // The menu's "Notice" artboard, looked up when a level first fails to load.
+    std::unique_ptr<kestro::Artboard> _noticeArtboard;
     std::unique_ptr<kestro::StateMachine> _buttonMachine;
     std::unique_ptr<kestro::StateMachine> _screenMachine;
     std::unique_ptr<Scene> _levelScene;
     toolkit::Size _overlaySize{0.0, 0.0};
     std::unique_ptr<kestro::RenderPath> _overlayPath;
     std::unique_ptr<kestro::RenderPaint> _overlayPaint;
+    std::string _levelFailure;
     bool _startRequested = false;
     // Presses do not start a second load while one runs: its level would never be disposed.
     bool _loading = false;
+    std::unique_ptr<GameSound> _sound;
+    // The notice's file, its two artboards and their machines (released machines first).
+    std::unique_ptr<kestro::File> _noticeFile;
+    std::unique_ptr<kestro::Artboard> _mutedArtboard;
+    std::unique_ptr<kestro::Artboard> _unmutedArtboard;
+    std::unique_ptr<kestro::StateMachine> _mutedMachine;
+    std::unique_ptr<kestro::StateMachine> _unmutedMachine;
+    double _noticeSeconds = 0.0;
+    bool _noticeRequested = false;
     // An asset reply that arrives after the painter is gone finds this expired.
     std::shared_ptr<WendoPainter*> _self;
 };

@@ -37,6 +37,15 @@ std::unique_ptr<kestro::RenderPaint>& sharedStroke() {
     return paint;
 }
 
+void reportImpact(const ZombieSceneObject& zombie, std::string_view weapon) {
+    GameEvent event;
+    event.kind = GameEventKind::impact;
+    event.weapon = weapon;
+    event.x = zombie.position().x;
+    event.y = zombie.position().y;
+    emitGameEvent(event);
+}
+
 kestro::File& zombiesFileOf(Scene& scene) {
     assert(scene.zombiesFile != nullptr && "a shot needs the level's zombies file");
     return *scene.zombiesFile;
@@ -125,6 +134,7 @@ ZombieSceneObject* MachineGunProjectile::hit(Scene& scene, std::span<SceneObject
     if (fraction != 1.0) {
         stop(fraction);
     }
+    reportImpact(*zombie, "machineGun");
     return zombie->damage(zombiesFileOf(scene), false) ? zombie : nullptr;
 }
 
@@ -163,6 +173,7 @@ ZombieSceneObject* RailGunProjectile::hit(Scene& scene, std::span<SceneObject* c
         if (zombie == nullptr) {
             continue;
         }
+        reportImpact(*zombie, "railGun");
         for (int call = 0; call < railGunDamageCalls; ++call) {
             if (zombie->damage(zombiesFileOf(scene), true)) {
                 killed = zombie;

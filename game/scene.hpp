@@ -13,6 +13,7 @@
 #include "game_events.hpp"
 #include "game_random.hpp"
 #include "hero.hpp"
+#include "hud.hpp"
 #include "math/mat2d.hpp"
 #include "math/vec2d.hpp"
 #include "orvo_kestro.hpp"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +67,8 @@ public:
     // Removed objects kept for reuse, of all kinds together; enough for the pieces a fight has in the
     // air at once.
     static constexpr size_t maxSpares = 64;
+    // Seconds after the hero's death from which a press returns to the menu.
+    static constexpr double exitDelay = 1.0;
     static constexpr uint32_t shadowColor = 0x5524161B;
     static constexpr const char* characterAsset = "assets/wendo_v3.orvo";
     static constexpr const char* healthBarAsset = "assets/hp_bar.orvo";
@@ -77,7 +81,9 @@ public:
     // Completes later, on the UI thread, with an assembled level or with nullptr when an asset is
     // missing or malformed (everything obtained is released first, and the reason is reported).
     using LoadCompletion = std::function<void(std::unique_ptr<Scene>)>;
-    static void load(LoadCompletion done);
+    // Told, before `done` gets nullptr, the asset that failed and what is wrong with it.
+    using LoadFailure = std::function<void(const std::string& asset, const std::string& reason)>;
+    static void load(LoadCompletion done, LoadFailure failed = {});
 
     // An empty level as a fresh record has it (no assets, no hero, nothing laid out): for tests and
     // tools that place objects themselves.
@@ -107,7 +113,8 @@ public:
     // Copies the position (the argument is not kept) and sets the zoom.
     void setCamera(const Vec2D& position, double zoom);
 
-    // The frame: advances the level by `seconds` and draws it for `size` (device pixels).
+    // The frame: advances the level by `seconds` and draws it for `size` (device pixels), through the
+    // virtual view of LevelView.
     void draw(kestro::Renderer& renderer, double seconds, toolkit::Size size);
 
     void start();
@@ -154,10 +161,15 @@ public:
     std::unique_ptr<kestro::RenderPath> shadowPath;
     std::unique_ptr<kestro::RenderPaint> shadowPaint;
     double idleTime = 0.0;
+    // The frame's virtual view size (LevelView), in virtual pixels: what the camera's look-ahead and
+    // the rail gun's reach are measured against.
     toolkit::Size viewSize{0.0, 0.0};
     std::optional<Vec2D> joystickOrigin;
     Mat2D joystickInverse;
     Mat2D joystickTransform;
+    // The hints and kill counter; absent when the HUD file could not be loaded (the level plays on
+    // without them).
+    std::unique_ptr<Hud> hud;
 
     // The inputs of the private constructor, gathered by load(); nothing else can make a Scene of one.
     struct Assembly;
@@ -189,12 +201,13 @@ private:
         double rate = 0.0;
     };
     CameraTarget _cameraTarget(double seconds, double height);
-    void _placeCamera(double seconds, toolkit::Size size, const CameraTarget& target);
+    void _placeCamera(double seconds, toolkit::Size size, double viewScale, const CameraTarget& target);
     void _gatherVisible(const AABB& visible);
     void _advanceVisible(double seconds);
     void _advancePass(const std::vector<DynamicSceneObject*>& pass,
                       std::vector<kestro::StateMachine*>& machines, double seconds);
     void _drawShadows(kestro::Renderer& renderer);
+    Hud::Status _hudStatus() const;
     void _reserveDrawLists(size_t objectCount);
     void _drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
                        SceneClassification layer);
@@ -214,6 +227,8 @@ private:
     std::vector<kestro::StateMachine*> _drawMachines;
     std::vector<kestro::StateMachine*> _overlayMachines;
     std::vector<kestro::StateMachine*> _sceneryMachines;
+    // The frame's query met the end fence.
+    bool _endingVisible = false;
 };
 
 } // namespace wendo

@@ -5,6 +5,7 @@
 #include "scene.hpp"
 
 #include "frame_stages.hpp"
+#include "level_view.hpp"
 #include "parallax_camera.hpp"
 #include "zombie.hpp"
 
@@ -84,8 +85,10 @@ Scene::CameraTarget Scene::_cameraTarget(double seconds, double height) {
     return target;
 }
 
-// Zoom, camera centre, shake, look-ahead and the view transform with its inverse.
-void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget& target) {
+// Zoom, camera centre, shake, look-ahead and the view transform with its inverse. The zoom is world
+// units per virtual pixel; the view transform maps the world to the window's device pixels, so it
+// carries the virtual view's scale too.
+void Scene::_placeCamera(double seconds, toolkit::Size size, double viewScale, const CameraTarget& target) {
     const double zoom = cameraZoom + (target.zoom - cameraZoom) * std::min(1.0, seconds * target.rate);
     setCamera(_character->position() + cameraOffset, zoom);
 
@@ -95,9 +98,10 @@ void Scene::_placeCamera(double seconds, toolkit::Size size, const CameraTarget&
 
     cameraOffset = cameraOffset + (target.lookAhead - cameraOffset) * std::min(seconds, 1.0);
 
-    viewTransform = Mat2D::fromScale(cameraZoom, cameraZoom);
-    viewTransform[4] = static_cast<float>(-shakenX * cameraZoom + size.width / 2.0);
-    viewTransform[5] = static_cast<float>(-shakenY * cameraZoom + size.height / 2.0);
+    const double scale = cameraZoom * viewScale;
+    viewTransform = Mat2D::fromScale(scale, scale);
+    viewTransform[4] = static_cast<float>(-shakenX * scale + size.width / 2.0);
+    viewTransform[5] = static_cast<float>(-shakenY * scale + size.height / 2.0);
     Mat2D::invert(inverseViewTransform, viewTransform);
 }
 
@@ -132,8 +136,10 @@ void Scene::_gatherVisible(const AABB& visible) {
     _characters.push_back(_character.get());
     _fallen.clear();
     _flyers.clear();
+    _endingVisible = false;
     dynamicTree.query(visible, [this](int, SceneObject* object) {
         auto* dynamic = static_cast<DynamicSceneObject*>(object);
+        _endingVisible = _endingVisible || object == ending;
         if (object->classification() == SceneClassification::sky) {
             _flyers.push_back(dynamic);
         } else if (object->classification() == SceneClassification::character) {
@@ -174,6 +180,11 @@ void Scene::_advanceVisible(double seconds) {
             _finished.push_back(object);
         }
     }
+    // A fence whose count has started keeps counting out of view: otherwise a hero who walks on past
+    // the truck takes the fence out of the view and the level never ends.
+    if (ending != nullptr && !_endingVisible && ending->endTime() > 0.0) {
+        ending->advance(seconds);
+    }
     _character->addBatchMachines(_overlayMachines);
     _advancePass(_flyers, _overlayMachines, seconds);
     for (DynamicSceneObject* object : _finished) {
@@ -192,6 +203,18 @@ void Scene::_drawShadows(kestro::Renderer& renderer) {
                                            Mat2D::fromTranslate(shadow->position().x, shadow->position().y));
     }
     renderer.drawPath(*shadowPath, *shadowPaint);
+}
+
+Hud::Status Scene::_hudStatus() const {
+    const Hero& hero = *_character;
+    Hud::Status status;
+    status.started = started;
+    status.armed = hero.weapon() != HeroWeapon::none;
+    status.dead = hero.dead();
+    status.canContinue = hero.dead() && hero.deathTime() > exitDelay;
+    status.reachedEnd = reachedEnd();
+    status.kills = hero.kills();
+    return status;
 }
 
 void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const Vec2D& factors,
@@ -213,14 +236,15 @@ void Scene::_drawParallax(kestro::Renderer& renderer, toolkit::Size size, const 
 void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size) {
     assert(_character && "draw: the level has no hero");
     const frame_stages::Scope stage(frame_stages::Stage::gameUpdate);
-    viewSize = size;
+    const LevelView view = LevelView::of(size);
+    viewSize = view.size;
     if (road1Breeze) {
         road1Breeze->advance(seconds);
     }
     if (road2Breeze) {
         road2Breeze->advance(seconds);
     }
-    _placeCamera(seconds, size, _cameraTarget(seconds, size.height));
+    _placeCamera(seconds, size, view.scale, _cameraTarget(seconds, view.size.height));
     const std::array<Vec2D, 4> corners = {Vec2D(0.0, 0.0), Vec2D(size.width, 0.0),
                                           Vec2D(size.width, size.height), Vec2D(0.0, size.height)};
     const AABB visible = AABB::fromPoints(corners, inverseViewTransform);
@@ -258,6 +282,10 @@ void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size)
     renderer.transform(viewTransform);
     kestro::batchAdvanceAndRenderFFI(_overlayMachines, seconds, renderer);
     renderer.restore();
+
+    if (hud) {
+        hud->draw(renderer, seconds, view, _hudStatus());
+    }
 
     if (!_character->dead() && joystickArtboard != nullptr) {
         renderer.save();

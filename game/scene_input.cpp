@@ -30,7 +30,7 @@ void Scene::onPointerDown(const toolkit::PointerEvent& event) {
         return;
     }
     Hero& hero = *_character;
-    if (hero.dead() && hero.deathTime() > 1.0) {
+    if (hero.dead() && hero.deathTime() > exitDelay) {
         exitRequested = true;
         return;
     }
@@ -116,6 +116,9 @@ void Scene::dispose() {
     }
     if (bushMachine) {
         bushMachine->dispose();
+    }
+    if (hud) {
+        hud->dispose();
     }
     if (releaseLoaded) {
         releaseLoaded->release();

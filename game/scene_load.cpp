@@ -45,6 +45,7 @@ struct Scene::Assembly {
     std::vector<kestro::Artboard*> cloudsArtboards;
     std::vector<kestro::Artboard*> rockArtboards;
     std::unique_ptr<kestro::StateMachine> bushMachine;
+    std::unique_ptr<Hud> hud;
 };
 
 namespace {
@@ -262,6 +263,7 @@ void takeFrom(Scene::Assembly& a, size_t index, kestro::File& file) {
 struct SceneLoader {
     struct Job {
         Scene::LoadCompletion done;
+        Scene::LoadFailure failed;
         Scene::Assembly assembly;
         std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
     };
@@ -291,7 +293,26 @@ struct SceneLoader {
             fail(*job, error);
             return;
         }
-        finish(*job);
+        fetchHud(job);
+    }
+
+    // The hints are not needed to play: a HUD file that cannot be used is named on stderr and the
+    // level starts without it.
+    static void fetchHud(std::shared_ptr<Job> job) {
+        toolkit::rootBundle().load(Hud::asset, [job](toolkit::AssetResult result) {
+            std::string reason;
+            if (!result.ok()) {
+                reason = "cannot be read (" + result.error() + ")";
+            } else if (std::unique_ptr<kestro::File> file = kestro::decodeFFIOrvoFile(*result)) {
+                job->assembly.hud = Hud::make(std::move(file), reason);
+            } else {
+                reason = unloadableReason(*result);
+            }
+            if (!job->assembly.hud) {
+                std::fprintf(stderr, "%s: %s; the level shows no hints\n", Hud::asset, reason.c_str());
+            }
+            finish(*job);
+        });
     }
 
     static void fail(Job& job, const AssetError& error) {
@@ -307,6 +328,9 @@ struct SceneLoader {
         event.asset = error.asset;
         event.reason = error.what();
         emitGameEvent(event);
+        if (job.failed) {
+            job.failed(error.asset, error.what());
+        }
         job.done(nullptr);
     }
 
@@ -322,13 +346,14 @@ struct SceneLoader {
     }
 };
 
-void Scene::load(LoadCompletion done) {
+void Scene::load(LoadCompletion done, LoadFailure failed) {
     assert(done && "load: no completion");
     GameEvent event;
     event.kind = GameEventKind::load;
     emitGameEvent(event);
     auto job = std::make_shared<SceneLoader::Job>();
     job->done = std::move(done);
+    job->failed = std::move(failed);
     SceneLoader::fetch(std::move(job), 0);
 }
 
@@ -339,6 +364,7 @@ Scene::Scene(Assembly& a) : Scene() {
     joystickArtboard = a.joystickArtboard;
     joystickMachine = a.joystickMachine;
     bushMachine = std::move(a.bushMachine);
+    hud = std::move(a.hud);
 
     joystickActiveInput = joystickMachine->boolean("joystickActive");
     shootingOnInput = joystickMachine->boolean("shootingOn");

@@ -208,6 +208,15 @@ bool ZombieSceneObject::advance(double seconds) {
     const Vec2D toHero = hero.position() - _position;
     const double distanceSquared = toHero.x * toHero.x + toHero.y * toHero.y;
 
+    const bool chasing = distanceSquared < chaseDistanceSquared && !hero.dead();
+    if (chasing && !_chasing) {
+        GameEvent event;
+        event.kind = GameEventKind::chase;
+        event.x = _position.x;
+        event.y = _position.y;
+        emitGameEvent(event);
+    }
+    _chasing = chasing;
     if (distanceSquared < chaseDistanceSquared) {
         // Chase the living hero, flee from the dead one; either way up the road at full pace.
         Vec2D direction(0.0, 0.0);
@@ -244,6 +253,8 @@ bool ZombieSceneObject::damage(kestro::File& file, bool byRailGun) {
                 GameEvent event;
                 event.kind = GameEventKind::piece;
                 event.name = name;
+                event.x = _position.x;
+                event.y = _position.y;
                 emitGameEvent(event);
             }
         }
@@ -266,6 +277,8 @@ bool ZombieSceneObject::damage(kestro::File& file, bool byRailGun) {
     event.kills = hero.kills();
     event.weapon = byRailGun ? "railGun" : "machineGun";
     event.text = text;
+    event.x = _position.x;
+    event.y = _position.y;
     emitGameEvent(event);
     return true;
 }

@@ -66,6 +66,8 @@ private:
     std::array<std::unique_ptr<kestro::TriggerInput>, 3> _bulletTriggers;
     int _bulletIndex = 0;
     double _wanderTime = 0.0;
+    // Within chase distance of the living hero at the last advance.
+    bool _chasing = false;
     double _homeX = 0.0;
     bool _fast = false;
     bool _dead = false;

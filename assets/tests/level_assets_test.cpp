@@ -145,6 +145,11 @@ std::vector<AssetNeeds> levelAssets() {
         {"zombies_separate.orvo", zombieArtboards()},
         {"bullets.orvo", {{"", true, {{Kind::number, "numColor"}, {Kind::number, "numPick"}}}}},
         {"wendo_background.orvo", backgroundArtboards()},
+        {"hud.orvo",
+         {{"GunHint", false, {}, {}, {}, {"pulse"}},
+          {"Victory", false, {}, {}, {"Victory"}, {"pop"}},
+          {"Continue", false, {}, {}, {}, {"pulse"}},
+          {"Kills", false, {}, {}, {"Kills"}}}},
     };
 }
 

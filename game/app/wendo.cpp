@@ -6,11 +6,14 @@
 
 #include "toolkit/sdl/sdl_app.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,20 +23,49 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+std::optional<int> parsePercent(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 100) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
+    wendo::SoundSettings sound;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << "usage: wendo\n"
+            std::cout << "usage: wendo [--mute] [--volume 0..100]\n"
                          "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
-                         "fullscreen. Without a display, use wendo-headless.\n";
+                         "fullscreen; M switches the sound off and on. Without a display, use\n"
+                         "wendo-headless.\n"
+                         "\n"
+                         "  --mute        start with the sound off\n"
+                         "  --volume N    the sound's volume in percent, 0 to 100 (default 100)\n";
             return 0;
+        }
+        if (std::strcmp(argv[i], "--mute") == 0) {
+            sound.muted = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--volume") == 0) {
+            const std::optional<int> volume = i + 1 < argc ? parsePercent(argv[i + 1]) : std::nullopt;
+            if (!volume) {
+                std::cerr << "wendo: --volume takes a whole number from 0 to 100 (try --help)\n";
+                return 2;
+            }
+            sound.volume = *volume;
+            ++i;
+            continue;
         }
         std::cerr << "wendo: unknown argument " << argv[i] << " (try --help)\n";
         return 2;
     }
+    wendo::setSoundSettings(sound);
     if (!hasDisplay()) {
         std::cerr << "wendo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
                      "run wendo-headless for a run without a window\n";
@@ -41,6 +73,9 @@ int main(int argc, char** argv) {
     }
     try {
         toolkit::sdl::SdlApp app;
+        if (const std::string problem = app.audioProblem(); !problem.empty()) {
+            std::cerr << "wendo: " << problem << "; playing without sound\n";
+        }
         wendo::wireEngine(app.binding());
         std::string menuFailure;
         wendo::setMenuFailureHandler([&](const std::string& message) {

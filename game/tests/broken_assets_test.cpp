@@ -130,7 +130,9 @@ struct Case {
 
 // CTest's test names end in the parameter as GoogleTest prints it: without this, its bytes (with heap
 // addresses in them), so the names would change from run to run.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.asset << ": " << c.breakage.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.asset << ": " << c.breakage.name;
+}
 
 // The name each asset cannot do without (an artboard, or an input the load checks). The bullets file
 // has none: its pickups come from its first artboard whatever its name.
@@ -200,6 +202,7 @@ struct Play {
     std::string size = "160x90";
     std::string seconds = "4.5";
     std::string seed = "3";
+    std::string extra; // more options, each with a space before it
 };
 
 GameRun runGame(const fs::path& base, const Play& play = {}) {
@@ -210,7 +213,7 @@ GameRun runGame(const fs::path& base, const Play& play = {}) {
     const std::string command = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0\" " +
                                 std::string(WENDO_HEADLESS) + " --assets " + base.string() + " --size " +
                                 play.size + " --seed " + play.seed + " --seconds " + play.seconds +
-                                " --events --live --script " + script.string() + " >" +
+                                " --events --live --script " + script.string() + play.extra + " >" +
                                 (base / "out.txt").string() + " 2>" + (base / "err.txt").string();
     GameRun run;
     const int status = std::system(command.c_str());
@@ -263,7 +266,7 @@ TEST_P(BrokenAsset, IsNamedOnOneLineAndLeavesNothingBehind) {
     } else {
         EXPECT_EQ(run.status, 0);
         const std::vector<std::string> expected = {
-            "menu", "load", "load-failed asset=assets/" + c.asset + " reason=", "menu"};
+            "menu", "press", "fade", "load", "load-failed asset=assets/" + c.asset + " reason=", "menu"};
         ASSERT_EQ(run.events.size(), expected.size()) << ::testing::PrintToString(run.events);
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(run.events[i].rfind(expected[i], 0), 0u) << run.events[i];

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -176,17 +178,19 @@ TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
     const std::string walk = "2.0 down 160 150\n2.1 up\n5.0 down 160 40\n5.1 move 160 180\n";
     std::ofstream(dir / "walk.txt") << walk;
     const std::string common = " --seed 1 --size 320x180 --script ";
-    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 24");
+    const EventRun played = runEvents(common + (dir / "walk.txt").string() + " --seconds 28");
     EXPECT_EQ(played.live, noLive);
     std::vector<std::string> order;
     for (const Event& event : played.events) {
-        if (event.kind != "kill" && event.kind != "piece" && event.kind != "head" &&
-            event.kind != "contact" && event.kind != "pickup") {
+        const bool fight = event.kind == "kill" || event.kind == "piece" || event.kind == "head" ||
+                           event.kind == "contact" || event.kind == "pickup" || event.kind == "shot" ||
+                           event.kind == "word" || event.kind == "impact" || event.kind == "chase";
+        if (!fight) {
             order.push_back(event.kind);
         }
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"menu", "load", "level", "start", "death", "over", "disposed",
-                                               "menu"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "press", "fade", "load", "level", "start", "death",
+                                               "over", "fade", "disposed", "menu"}));
     const Event* level = firstOf(played, "level");
     ASSERT_NE(level, nullptr);
     EXPECT_NE(level->rest.find("roads=10 shadows=10 "), std::string::npos) << level->rest;
@@ -219,6 +223,44 @@ TEST(HeadlessRun, ALevelIsPlayedToTheHerosDeathAndBackToTheMenu) {
     std::filesystem::remove_all(dir);
 }
 
+// The run's sound as a WAV file: 48 kHz 16-bit stereo, one frame's 800 samples per frame, silent in
+// the first frame, never at full scale, and the same bytes every time; --mute writes silence.
+TEST(HeadlessRun, TheSoundOfASeededRunIsWrittenTheSameEveryTime) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wendo-headless-audio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "walk.txt") << "2.0 down 160 150\n2.1 up\n5.0 down 160 40\n5.1 move 160 180\n";
+    const std::string exe = std::string(WENDO_HEADLESS) + " --seed 1 --size 320x180 --seconds 9 --script " +
+                            (dir / "walk.txt").string() + " --audio ";
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"a.wav", "b.wav"}) {
+        ASSERT_EQ(std::system((exe + (dir / name).string()).c_str()), 0);
+    }
+    const std::vector<char> a = read(dir / "a.wav");
+    EXPECT_EQ(a, read(dir / "b.wav"));
+    const size_t frames = 9 * 60 + 1;
+    ASSERT_EQ(a.size(), 44 + frames * 800 * 2 * 2);
+    EXPECT_EQ(std::string(a.data(), 4), "RIFF");
+    std::vector<int16_t> samples((a.size() - 44) / 2);
+    std::memcpy(samples.data(), a.data() + 44, samples.size() * 2);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + 800 * 2, [](int16_t s) { return s == 0; }));
+    int peak = 0;
+    for (int16_t s : samples) {
+        peak = std::max(peak, std::abs(int{s}));
+    }
+    EXPECT_LE(peak, 29197); // the mixer's ceiling, -1 dBFS
+    EXPECT_GT(peak, 8000);  // the fight is heard
+
+    ASSERT_EQ(std::system((exe + (dir / "muted.wav").string() + " --mute").c_str()), 0);
+    const std::vector<char> muted = read(dir / "muted.wav");
+    ASSERT_EQ(muted.size(), a.size());
+    EXPECT_TRUE(std::all_of(muted.begin() + 44, muted.end(), [](char c) { return c == 0; }));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("wendo-headless-args-" + std::to_string(::getpid()));
@@ -240,6 +282,8 @@ TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
         {" --frames 10 --shot 1:late.png", ""},
         {" --frames 10 --stats-from soon", ""},
         {" --frames 1 --script " + (dir / "bad.txt").string(), ""},
+        {" --frames 1 --volume 101", ""},
+        {" --frames 1 --volume loud", ""},
         {" --frames 1 --size 100x100 --ratio 0.004",
          "wendo-headless: --size with --ratio gives 0x0" + pixels},
         {" --frames 1 --size 4000x100 --ratio 8",

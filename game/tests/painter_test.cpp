@@ -109,6 +109,58 @@ TEST_F(PainterTest, StartsOpaqueAndFadesInOnceTheMenuArrives) {
     EXPECT_EQ(painter.fade(), WendoFade::complete);
 }
 
+// M (the home page hands keys to the painter) switches the sound off and on and shows the notice for its
+// animation's length; a held key's repeats and other keys do nothing. A window without the focus is muted
+// whatever M says, and the game's pause holds the mixer.
+TEST_F(PainterTest, MTogglesTheSoundWithANoticeAndAnInactiveWindowIsMuted) {
+    writeIntro();
+    std::ofstream(_base / WendoPainter::soundNoticeAsset) << "orvo";
+    WendoPainter& painter = start();
+    toolkit::Binding& binding = _app->binding();
+    const toolkit::audio::Mixer& mixer = binding.mixer();
+    EXPECT_FALSE(mixer.muted());
+
+    painter.onKey(toolkit::KeyEvent{U'm', false});
+    EXPECT_TRUE(painter.sound().muted());
+    EXPECT_TRUE(mixer.muted());
+    EXPECT_EQ(painter.noticeSeconds(), WendoPainter::noticeDuration);
+    painter.onKey(toolkit::KeyEvent{U'm', true});
+    painter.onKey(toolkit::KeyEvent{U'q', false});
+    EXPECT_TRUE(painter.sound().muted());
+    _app->runFrames(1); // the notice's file arrives
+    run(1.0);
+    EXPECT_NEAR(painter.noticeSeconds(), WendoPainter::noticeDuration - 1.0, 1e-9);
+    run(1.0);
+    EXPECT_EQ(painter.noticeSeconds(), 0.0);
+
+    painter.onKey(toolkit::KeyEvent{U'm', false});
+    EXPECT_FALSE(mixer.muted());
+    binding.setWindowActive(false);
+    EXPECT_TRUE(mixer.muted());
+    EXPECT_FALSE(painter.sound().muted());
+    binding.setWindowActive(true);
+    EXPECT_FALSE(mixer.muted());
+
+    painter.sound().setPaused(true);
+    EXPECT_TRUE(mixer.paused());
+    painter.sound().setPaused(false);
+    painter.sound().setVolume(40);
+    EXPECT_FLOAT_EQ(mixer.masterVolume(), 0.4f);
+}
+
+TEST_F(PainterTest, AMissingSoundNoticeIsOneLineAndTheSoundStillToggles) {
+    writeIntro();
+    WendoPainter& painter = start();
+    ::testing::internal::CaptureStderr();
+    painter.onKey(toolkit::KeyEvent{U'm', false});
+    _app->runFrames(1);
+    run(0.5);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed,
+              "assets/sound_notice.orvo: cannot be read (asset not found: assets/sound_notice.orvo)\n");
+    EXPECT_TRUE(painter.sound().muted());
+}
+
 TEST_F(PainterTest, AMissingMenuFileLeavesTheFadeComplete) {
     ::testing::internal::CaptureStderr();
     WendoPainter& painter = start();
@@ -367,9 +419,22 @@ TEST_F(PainterTest, PressesWhileALevelLoadsAreIgnoredAndAFailedLoadFadesBackToTh
     EXPECT_EQ(painter.levelScene(), nullptr);
     EXPECT_EQ(painter.gameState(), WendoGameState::mainMenu);
     EXPECT_EQ(painter.fade(), WendoFade::fadeIn);
+    // The menu names the file too, in its "Notice" line, until the next press.
+    EXPECT_EQ(painter.levelFailure() + "\n", printed);
+    const std::vector<Call> texts = fake().callsNamed("artboardSetText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].args[1], Arg{std::string("Notice")});
+    EXPECT_EQ(texts[0].args[2], Arg{std::string("assets/wendo_v3.orvo cannot be used")});
     run(2.0);
-    painter.onPointerDown({}); // the menu takes presses again
+    fake().clearCalls();
+    paint(0.0);
+    EXPECT_EQ(fake().callsNamed("artboardDraw").size(), 3u); // title screen, button, notice
+    painter.onPointerDown({});                               // the menu takes presses again
     EXPECT_TRUE(painter.startRequested());
+    EXPECT_TRUE(painter.levelFailure().empty());
+    fake().clearCalls();
+    paint(0.0);
+    EXPECT_EQ(fake().callsNamed("artboardDraw").size(), 2u);
 }
 
 TEST_F(PainterTest, ALevelIsStartedAfterItsFadeInAndDisposedBeforeTheMenuReturns) {

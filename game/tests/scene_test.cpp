@@ -2,6 +2,7 @@
 // camera, passes and layers, input, the markers, and the registry.
 
 #include "fake_engine_test.hpp"
+#include "level_view.hpp"
 #include "scene.hpp"
 #include "zombie.hpp"
 
@@ -115,9 +116,10 @@ protected:
                 ("wendo-scene-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(_base / "assets");
+        // The seven level assets and the hints, as the game has them.
         for (const char* asset :
              {Scene::characterAsset, Scene::healthBarAsset, Scene::joystickAsset, Scene::endAsset,
-              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset}) {
+              Scene::zombiesAsset, Scene::bulletsAsset, Scene::backgroundAsset, Hud::asset}) {
             std::ofstream(_base / asset) << "orvo";
         }
     }
@@ -379,7 +381,7 @@ TEST_F(SceneTest, ShakeDecaysAndMovesTheCameraSidewaysOnly) {
     for (int i = 0; i < 20; ++i) {
         scene->shake = -1.0;
         draw(0.0);
-        const double zoom = scene->cameraZoom;
+        const double zoom = scene->cameraZoom * LevelView::of(viewSize).scale;
         const float still = static_cast<float>(-scene->cameraPosition.x * zoom + viewSize.width / 2.0);
         EXPECT_GE(scene->viewTransform[4], still); // the centre goes left, the world right
         EXPECT_EQ(scene->viewTransform[5],
@@ -524,6 +526,49 @@ TEST_F(SceneTest, TheFenceCountsFromItsLineAndOnlyWhileInView) {
     draw(0.25);
     EXPECT_TRUE(scene->isOver());
     EXPECT_EQ(events.count(GameEventKind::endReached), 1u);
+}
+
+TEST_F(SceneTest, AFenceThatHasStartedCountsOnOutOfViewSoWalkingOnStillEndsTheLevel) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    auto* fence = place<Ending>(Vec2D(0.0, 149.0)); // its line is one unit above the hero
+    scene->ending = fence;
+    draw(0.25);
+    ASSERT_EQ(fence->endTime(), 0.25);
+    // The hero walks on: the fence leaves the view.
+    fence->move(Vec2D(0.0, -100000.0));
+    draw(0.25);
+    ASSERT_FALSE(AABB::testOverlap(visibleBox(), fence->bounds()));
+    for (int i = 0; i < 30; ++i) {
+        draw(0.25);
+    }
+    EXPECT_EQ(fence->endTime(), 8.0);
+    EXPECT_FALSE(scene->isOver());
+    draw(0.25);
+    EXPECT_TRUE(scene->isOver());
+}
+
+TEST_F(SceneTest, TheHintsSitAboveTheOverlayLayerAndBelowTheJoystick) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->hud, nullptr);
+    scene->start();
+    fake().clearCalls();
+    draw(0.016);
+    const auto& calls = fake().calls();
+    std::vector<size_t> draws;
+    size_t lastBatch = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "artboardDraw") {
+            draws.push_back(i);
+        } else if (calls[i].name == "stateMachineInstanceBatchAdvanceAndRender") {
+            lastBatch = i;
+        }
+    }
+    // The kill counter and the gun hint, after the overlay batch; then the joystick.
+    ASSERT_GE(draws.size(), 3u);
+    EXPECT_GT(draws[draws.size() - 3], lastBatch);
+    EXPECT_EQ(calls[draws.back()].args[0], Arg{handleOf(*scene->joystickArtboard)});
 }
 
 TEST_F(SceneTest, TheGateOpensAtStart) {
@@ -754,11 +799,11 @@ TEST_F(SceneTest, TheLookAheadAndTheZoomReachTheirTargetsInOneLongEnoughFrame) {
         scene->cameraOffset = Vec2D(0.0, 0.0);
         scene->idleTime = 0.0;
         draw(seconds); // idle, the idle time stays at 2 at most: the look-ahead row
-        EXPECT_EQ(scene->cameraOffset, Vec2D(0.0, viewSize.height / 3.9));
+        EXPECT_EQ(scene->cameraOffset, Vec2D(0.0, scene->viewSize.height / 3.9)); // the virtual view's
         scene->idleTime = 0.0;
     }
     draw(0.5);
-    EXPECT_LT(scene->cameraOffset.y, viewSize.height / 3.9 + 1e-9);
+    EXPECT_LT(scene->cameraOffset.y, scene->viewSize.height / 3.9 + 1e-9);
     scene->onPointerDown(at(400, 300)); // aiming: zoom 0.75 at rate 3
     draw(1.0 / 3.0);
     EXPECT_EQ(scene->cameraZoom, 0.75);

@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
         if (!sdlConfig.allowVsync && app.pacing() != sdl::FramePacing::timer) {
             return fail("vsync disabled but frames are not timer-paced");
         }
+        // With a sound device the mixer renders; without one (this machine) the app runs silent.
+        if (app.binding().mixer().rendering() != app.audioProblem().empty()) {
+            return fail("the mixer renders without a device, or a device is open but silent");
+        }
         registerTextureChannel(app.binding().messenger());
         const Uint32 windowId = SDL_GetWindowID(app.window());
 

@@ -9,7 +9,8 @@
 # A session fails when the game does not end within 30 s of the close (its threads' backtraces are
 # then printed, taken with gdb when it is installed, and the game is killed), exits with an error,
 # or writes anything on stderr (under AddressSanitizer: the leak check at exit included; the system
-# libraries' suppressions are toolkit/lsan.supp).
+# libraries' suppressions are toolkit/lsan.supp). Sound goes to SDL's silent driver unless
+# SDL_AUDIODRIVER says otherwise.
 #
 # usage: window_soak.sh WENDO SECONDS
 # Without DISPLAY it runs itself on a private server with xvfb-run (exit 77, a skip for CTest, when
@@ -35,6 +36,9 @@ for tool in xdotool; do
         exit 77
     fi
 done
+# A machine without a sound card still plays the sound through SDL's silent driver, so the game's audio
+# is soaked (and closed) too and says nothing about a missing device.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$here/../.." && pwd)/toolkit/lsan.supp:print_suppressions=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

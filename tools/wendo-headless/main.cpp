@@ -9,7 +9,9 @@
 
 #include "api/engine_state.hpp"
 #include "files/bounded_read.hpp"
+#include "game_sound.hpp"
 #include "texture_registry.hpp"
+#include "toolkit/audio/wav.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
 #include "toolkit/texture_channel.hpp"
@@ -52,8 +54,8 @@ constexpr const char* helpIntro =
     "advances exactly one frame per frame.\n";
 
 constexpr const char* helpExit =
-    "Exit status: 0 on success, 1 when the run fails (a script or screenshot that cannot be written, or\n"
-    "the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
+    "Exit status: 0 on success, 1 when the run fails (a script, screenshot or sound that cannot be\n"
+    "written, or the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
     "arguments.\n";
 
 struct Shot {
@@ -75,6 +77,8 @@ struct Options {
     double statsFrom = 0.0;
     bool live = false;
     bool livePerLevel = false;
+    std::string audio;
+    wendo::SoundSettings sound;
     std::filesystem::path assets;
     bool help = false;
 };
@@ -223,7 +227,9 @@ const wendo::OptionTable<Options>& optionTable() {
              "menu, load, level (roads shadows trees rocks clouds pickups zombies\n"
              "load_ms), load-failed (asset reason), start, pickup (type weapon),\n"
              "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
-             "end-reached, over, disposed. Values with spaces or quotes are quoted\n"
+             "end-reached, over, disposed, shot (weapon x y), word (text), impact\n"
+             "(weapon x y), chase (x y: a zombie begins to chase), press (the start\n"
+             "button), fade (to black). Values with spaces or quotes are quoted\n"
              "with \\\" and \\\\ escaped; text is always quoted",
              &Options::events),
         flag("--stats",
@@ -264,6 +270,27 @@ const wendo::OptionTable<Options>& optionTable() {
              }
              o.assets = value;
              return {};
+         }},
+        {"--audio", nullptr, "FILE.wav",
+         "write the whole run's sound as a 48 kHz 16-bit stereo WAV file: the mix is\n"
+         "made frame by frame on the virtual clock, so a seeded run with the same\n"
+         "script sounds the same every time",
+         [](Options& o, std::string_view value) -> Status {
+             o.audio = value;
+             return {};
+         }},
+        {"--mute", nullptr, nullptr, "start with the sound off (as the M key toggles it)",
+         [](Options& o, std::string_view) -> Status {
+             o.sound.muted = true;
+             return {};
+         }},
+        {"--volume", nullptr, "N", "the sound's volume in percent, 0 to 100 (default 100)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto volume = numberIn<int>("--volume", value, 0, 100, "a whole number from 0 to 100");
+             if (volume) {
+                 o.sound.volume = *volume;
+             }
+             return volume ? Status() : volume.failure();
          }},
         {"--help", "-h", nullptr, "this text",
          [](Options& o, std::string_view) -> Status {
@@ -452,6 +479,10 @@ std::string formatNumber(double value) {
     return buffer;
 }
 
+std::string place(const wendo::GameEvent& e) {
+    return " x=" + formatNumber(std::round(e.x)) + " y=" + formatNumber(std::round(e.y));
+}
+
 // Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
 class EventPrinter final : public wendo::GameObserver {
 public:
@@ -516,6 +547,24 @@ public:
             break;
         case Kind::disposed:
             line = "disposed";
+            break;
+        case Kind::shot:
+            line = "shot weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::word:
+            line = "word text=" + eventValue(e.text, true);
+            break;
+        case Kind::impact:
+            line = "impact weapon=" + eventValue(e.weapon) + place(e);
+            break;
+        case Kind::chase:
+            line = "chase" + place(e);
+            break;
+        case Kind::press:
+            line = "press";
+            break;
+        case Kind::fade:
+            line = "fade";
             break;
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
@@ -588,6 +637,8 @@ int run(const Options& options) {
         config.devicePixelRatio = options.ratio;
         config.frameRate = options.fps;
         config.assetBase = options.assets;
+        config.recordAudio = !options.audio.empty();
+        wendo::setSoundSettings(options.sound);
         toolkit::headless::HeadlessApp app(config);
         EventPrinter printer(app, options.livePerLevel);
         // The menu's own file is broken: the line is already on stderr; the run ends after this frame.
@@ -614,6 +665,13 @@ int run(const Options& options) {
         for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
             status = 1;
+        }
+        if (!options.audio.empty()) {
+            if (const wendo::Status written = toolkit::audio::writeWav(options.audio, app.audioMix(), 2);
+                !written) {
+                std::cerr << "wendo-headless: cannot write the sound: " << written.error() << "\n";
+                status = 1;
+            }
         }
         // Leaving this scope unmounts the widget tree, which releases the painter, its handles and any
         // level it still runs.

@@ -141,6 +141,23 @@ TEST_F(ArtboardPainterTest, TextPutsInkInsideItsBoxAligned) {
     }
 }
 
+// Every glyph of a long run is drawn, however far it lies from the node's origin (here the box and
+// the run start 600 units right of it): the first and the last glyphs' columns both have ink.
+TEST_F(ArtboardPainterTest, EveryGlyphOfALongRunFarFromItsOriginIsDrawn) {
+    const std::string text = "0123456789abcdefghij0123456789ABCDEFGHIJ0123456789";
+    auto artboard = instance(1400, 60, {textNode("long", text, 30, model::TextAlign::left, 600, 0, 800, 60)});
+    TestCanvas canvas = draw(artboard, 1400, 60);
+    const Ink firstGlyph = inkOf(canvas, 1400, 60, 600, 0, 625, 60);
+    EXPECT_GT(firstGlyph.inside, 255u * 20);
+    int32_t right = 0; // the rightmost column with ink
+    for (int32_t x = 0; x < 1400; ++x) {
+        for (int32_t y = 0; y < 60; ++y) {
+            right = canvas.alpha(x, y) > 128 ? x : right;
+        }
+    }
+    EXPECT_GT(right, 600 + 30 * 25); // fifty glyphs of about half an em each
+}
+
 TEST_F(ArtboardPainterTest, TextOutlineIsDrawnUnderTheFill) {
     model::Node plain = textNode("word", "O", 60, model::TextAlign::center, 0, 0, 100, 100);
     model::Node outlined = plain;

@@ -123,7 +123,9 @@ void appendCairoPath(const cairo_path_t* path, double dx, double dy, PathGeometr
 
 FontLibrary::FontLibrary()
     : _options(cairo_font_options_create()),
-      _scratchSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)),
+      // Unbounded: Cairo leaves out of a glyph path the glyphs that lie far outside its surface's
+      // extents, which for a bounded surface cut a long run to the glyphs near the origin.
+      _scratchSurface(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr)),
       _scratch(cairo_create(_scratchSurface.get())) {
     cairo_font_options_set_hint_style(_options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(_options.get(), CAIRO_HINT_METRICS_OFF);

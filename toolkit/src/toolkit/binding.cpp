@@ -184,4 +184,32 @@ void Binding::handlePointer(const PointerData& data) {
     _pointers.handle(clamped, _renderView.get());
 }
 
+int64_t Binding::addKeyListener(KeyListener listener) {
+    assert(isUiThread() && listener);
+    _keyListeners.emplace_back(_nextKeyListener, std::move(listener));
+    return _nextKeyListener++;
+}
+
+void Binding::removeKeyListener(int64_t id) {
+    assert(isUiThread());
+    std::erase_if(_keyListeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Binding::handleKey(const KeyEvent& event) {
+    assert(isUiThread());
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = _keyListeners;
+    for (const auto& [id, listener] : listeners) {
+        listener(event);
+    }
+}
+
+void Binding::setWindowActive(bool active) {
+    assert(isUiThread());
+    if (_windowActive != active) {
+        _windowActive = active;
+        _windowActivity.notifyListeners();
+    }
+}
+
 } // namespace toolkit

@@ -2,8 +2,10 @@
 
 #include "toolkit/application.hpp"
 #include "toolkit/asset_bundle.hpp"
+#include "toolkit/audio/mixer.hpp"
 #include "toolkit/frame_scheduler.hpp"
 #include "toolkit/layer.hpp"
+#include "toolkit/listenable.hpp"
 #include "toolkit/method_channel.hpp"
 #include "toolkit/pointer_router.hpp"
 #include "toolkit/render_object.hpp"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +26,14 @@ struct Texture;
 namespace toolkit {
 
 class Element;
+
+// A key pressed in the window. Letters arrive as their lower-case character; other keys are not
+// routed yet.
+struct KeyEvent {
+    char32_t character = 0;
+    bool repeat = false; // the key is held and the system repeats it
+};
+using KeyListener = std::function<void(const KeyEvent&)>;
 
 struct WindowMetrics {
     Size logicalSize{1280.0, 720.0};
@@ -91,6 +102,20 @@ public:
 
     // --- input ---
     void handlePointer(const PointerData& data);
+    // Key listeners are called in the order they were added; ids are never reused.
+    int64_t addKeyListener(KeyListener listener);
+    void removeKeyListener(int64_t id);
+    void handleKey(const KeyEvent& event);
+    // False while the window has lost the focus or is minimised (always true headless).
+    bool windowActive() const { return _windowActive; }
+    // Notifies windowActivity()'s listeners when the value changes.
+    void setWindowActive(bool active);
+    Listenable& windowActivity() { return _windowActivity; }
+
+    // --- sound ---
+    // The application's mixer. A backend that renders it (a device, or the headless mix) marks it
+    // rendering; until then every voice command is a no-op.
+    audio::Mixer& mixer() { return _mixer; }
 
 private:
     void buildDirtyElements();
@@ -112,6 +137,11 @@ private:
     bool _frameRequested = false;
     bool _drawingPipeline = false;
     int64_t _framesDrawn = 0;
+    std::vector<std::pair<int64_t, KeyListener>> _keyListeners;
+    int64_t _nextKeyListener = 1;
+    bool _windowActive = true;
+    ChangeNotifier _windowActivity;
+    audio::Mixer _mixer;
     // Last: its worker thread posts into _tasks, so it must stop first.
     std::unique_ptr<AssetBundle> _assets;
 };

@@ -44,6 +44,7 @@ HeadlessApp::HeadlessApp(HeadlessConfig config)
     setClock(&_clock);
     _binding.setCompositor(this);
     _binding.setMetrics(WindowMetrics{_config.logicalSize, _config.devicePixelRatio});
+    _binding.mixer().setRendering(_config.recordAudio);
 }
 
 HeadlessApp::~HeadlessApp() {
@@ -108,6 +109,21 @@ void HeadlessApp::composite(const LayerTree& /*layers*/, const WindowMetrics& /*
     // Nothing to show; the binding keeps the layers for captures.
 }
 
+int64_t HeadlessApp::audioFrameStart(int64_t frame) const {
+    assert(frame >= 0);
+    return frame * audio::sampleRate / _config.frameRate;
+}
+
+void HeadlessApp::renderAudio() {
+    if (!_config.recordAudio) {
+        return;
+    }
+    const auto frames = static_cast<int>(audioFrameStart(_frame + 1) - audioFrameStart(_frame));
+    const size_t at = _audioMix.size();
+    _audioMix.resize(at + static_cast<size_t>(frames) * audio::Mixer::channels);
+    _binding.mixer().render(_audioMix.data() + at, frames);
+}
+
 void HeadlessApp::deliverDuePointers(double now) {
     // A small tolerance so "at 0.5 s" lands on frame 30 at 60 Hz despite rounding in k / rate.
     while (_nextScripted < _script.size() && _script[_nextScripted].time <= now + 1e-9) {
@@ -151,6 +167,7 @@ void HeadlessApp::step() {
     // Measured before captures: writing PNGs is the runner's cost, not the frame's.
     timing.cpuSeconds = threadCpuSeconds() - cpuStart;
     timing.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    renderAudio();
 
     const auto [first, last] = _captures.equal_range(_frame);
     for (auto it = first; it != last; ++it) {

@@ -19,6 +19,7 @@ struct HeadlessConfig {
     double devicePixelRatio = 1.0;
     int frameRate = 60;              // virtual display refresh, 1..1000
     std::filesystem::path assetBase; // folder holding "assets/"; empty: next to the executable
+    bool recordAudio = false;        // mix the application's sound into audioMix(), frame by frame
 };
 
 // Real time spent on one frame, for frame-time statistics.
@@ -65,6 +66,12 @@ public:
     // written (nothing is shown, or the file cannot be written).
     wendo::Status writeShownTexture(const std::filesystem::path& path) const;
 
+    // With recordAudio: the whole run's mix so far, interleaved stereo at audio::sampleRate. Frame k's
+    // commands take effect at sample audioFrameStart(k) exactly: after each frame the mixer renders up
+    // to the next frame's start, so a run's sound depends only on its frames, never on wall time.
+    const std::vector<float>& audioMix() const { return _audioMix; }
+    int64_t audioFrameStart(int64_t frame) const;
+
     void setFrameTimingListener(std::function<void(const FrameTiming&)> listener) {
         _timingListener = std::move(listener);
     }
@@ -75,6 +82,7 @@ private:
     void step();
     void deliverDuePointers(double now);
     void settle();
+    void renderAudio();
 
     HeadlessConfig _config;
     VirtualClock _clock;
@@ -85,6 +93,7 @@ private:
     std::multimap<int64_t, std::filesystem::path> _captures;
     std::vector<std::string> _captureErrors;
     std::function<void(const FrameTiming&)> _timingListener;
+    std::vector<float> _audioMix;
 };
 
 } // namespace toolkit::headless

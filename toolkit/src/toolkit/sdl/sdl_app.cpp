@@ -3,6 +3,7 @@
 #include "texture_registry.hpp"
 #include "toolkit/clock.hpp"
 #include "toolkit/sdl/frame_pacer.hpp"
+#include "toolkit/sdl/sdl_audio.hpp"
 #include "toolkit/sdl/sdl_input.hpp"
 
 #include <SDL.h>
@@ -166,6 +167,9 @@ SdlApp::SdlApp(SdlConfig config)
     detectPacing();
     _binding.tasks().setWakeHandler([native = _native.get()] { native->wake(); });
     _binding.setCompositor(this);
+    if (_config.audio) {
+        _audio = std::make_unique<SdlAudioDevice>(_binding.mixer());
+    }
 }
 
 SdlApp::~SdlApp() {
@@ -173,6 +177,10 @@ SdlApp::~SdlApp() {
     _binding.detachRootWidget();
     _binding.setCompositor(nullptr);
     _binding.tasks().setWakeHandler(nullptr);
+}
+
+std::string SdlApp::audioProblem() const {
+    return _audio ? _audio->problem() : std::string();
 }
 
 SDL_Window* SdlApp::window() const {
@@ -270,12 +278,15 @@ void SdlApp::handleEvent(const void* raw) {
             _quit = true;
             break;
         default:
+            handleWindowEvent(e.window.event);
             break;
         }
         return;
     case SDL_KEYDOWN:
         if (isFullscreenToggle(e.key)) {
             toggleFullscreen();
+        } else if (e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z) {
+            _binding.handleKey(KeyEvent{static_cast<char32_t>(e.key.keysym.sym), e.key.repeat != 0});
         }
         return;
     default:
@@ -286,6 +297,22 @@ void SdlApp::handleEvent(const void* raw) {
     SDL_GetWindowSize(_native->window.get(), &w, &h);
     if (const std::optional<PointerData> data = translatePointerEvent(e, WindowGeometry{w, h})) {
         _binding.handlePointer(*data);
+    }
+}
+
+// Losing the focus or being minimised makes the window inactive; taking the focus again (which
+// restoring from the task bar gives) makes it active.
+void SdlApp::handleWindowEvent(int event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        _binding.setWindowActive(false);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        _binding.setWindowActive(true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -13,6 +13,8 @@ struct SDL_Window;
 
 namespace toolkit::sdl {
 
+class SdlAudioDevice;
+
 enum class FramePacing {
     vsync, // presenting waits for the display refresh
     timer, // presenting returns at once; a timer paces frames at the refresh rate
@@ -23,6 +25,7 @@ struct SdlConfig {
     Size initialSize{1280.0, 720.0};    // logical; shrunk to fit the display
     std::filesystem::path assetBase;    // folder holding "assets/"; empty: next to the executable
     bool allowVsync = true;             // false forces timer pacing
+    bool audio = true;                  // open the sound device (a machine without one runs silent)
 };
 
 struct SdlStats {
@@ -53,6 +56,9 @@ public:
     // returns when the user closes it. Returns false when no box could be shown.
     bool showError(const std::string& title, const std::string& message) const;
 
+    // Why the game is silent: no audio driver or device (empty when sound plays or was not asked for).
+    std::string audioProblem() const;
+
     FramePacing pacing() const { return _pacing; }
     double refreshRate() const { return _refreshRate; }
     SdlStats stats() const { return _stats; }
@@ -69,6 +75,7 @@ private:
     bool pumpEvents(int timeoutMs);
     void handleEvent(const void* event);
     void toggleFullscreen();
+    void handleWindowEvent(int event);
 
     SdlConfig _config;
     std::unique_ptr<Native> _native;
@@ -78,6 +85,8 @@ private:
     std::atomic<bool> _quit{false};
     SdlStats _stats;
     std::function<void(int64_t)> _presentListener;
+    // After the binding, so the device stops before the mixer goes.
+    std::unique_ptr<SdlAudioDevice> _audio;
 };
 
 } // namespace toolkit::sdl
