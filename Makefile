@@ -1,12 +1,14 @@
 # Wendo's two everyday commands are `make run` and `make test`; each sets up a fresh Debian 12
 # machine first (installing only the missing packages), then configures, builds and runs.
 
-# Debian packages the project needs to build, test and run.
-PACKAGES := cmake ninja-build g++ pkg-config \
-            libgtest-dev libgmock-dev libbenchmark-dev \
-            nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
-            fonts-comic-neue fonts-dejavu-core \
-            libsdl2-dev xvfb xauth
+# Debian packages the game needs to build and run (`make run`).
+RUN_PACKAGES := cmake ninja-build g++ pkg-config \
+                nlohmann-json3-dev libcairo2-dev libfreetype-dev libfontconfig-dev libpng-dev \
+                fonts-comic-neue fonts-dejavu-core libsdl2-dev
+# And what the tests, benchmarks and the package need besides (`make test`, `make package`).
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick \
+                 desktop-file-utils appstream dpkg-dev file
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # Only `make fuzz` needs these.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
@@ -18,7 +20,7 @@ SOAK_DISPLAY ?=
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps build run test test-release test-asan bench fuzz soak format clean
+.PHONY: all deps run-deps fuzz-deps build run package test test-release test-asan test-tsan bench fuzz soak format clean
 
 all: build
 
@@ -45,6 +47,13 @@ deps:
 	fi
 	$(call install_missing,$(PACKAGES))
 
+run-deps:
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "This is not a Debian-like system. Install these packages (or their equivalents), then run make again: $(RUN_PACKAGES)"; \
+	  exit 1; \
+	fi
+	$(call install_missing,$(RUN_PACKAGES))
+
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 
@@ -52,9 +61,18 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# Starts the game in a window; without a display, wendo says so and names wendo-headless.
-run: build
+# Builds only the game (and the tools that make its art) and starts it in a window; without a
+# display, wendo says so and names wendo-headless.
+run: run-deps
+	cmake --preset release
+	cmake --build --preset release --target wendo
 	./build/release/wendo
+
+# A Debian package of the game in build/release (install it with apt install ./build/release/wendo_*.deb).
+package: deps
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack -G DEB
 
 test: test-release test-asan
 
@@ -67,6 +85,12 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j $(TEST_JOBS)
+
+# The render and end-to-end tests under ThreadSanitizer (not part of `make test`).
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan -j $(TEST_JOBS)
 
 bench: deps
 	cmake --preset release
@@ -93,38 +117,22 @@ soak: deps
 	  build/release/wendo-headless 18000 1
 	DISPLAY=$(SOAK_DISPLAY) sh tools/soak/window_soak.sh build/asan/wendo 180
 
-# Fuzz targets: the .orvo reader, the asset compiler (a whole JSON source, and SVG path data), the
-# method channel codec and the renderer's path and paint byte decoders. `make fuzz` runs each one in
-# FUZZ_TARGETS for FUZZ_SECONDS. Each target's folder holds corpus/ (committed seeds) and
-# regressions/ (committed findings); an input that makes a target fail lands in its regressions/
-# (commit it with the fix) and `make test` replays both folders.
-FUZZ_TARGETS ?= orvo_reader orvo_source svg_path method_codec wav_reader render_decoders
-fuzz_data_orvo_reader := engine/format/fuzz/orvo_reader
-fuzz_dict_orvo_reader := engine/format/fuzz/orvo_reader/orvo.dict
-fuzz_seeds_orvo_reader := build/fuzz/fixtures build/fuzz/assets
-fuzz_data_orvo_source := tools/orvo-pack/fuzz/orvo_source
-fuzz_dict_orvo_source := tools/orvo-pack/fuzz/orvo_source/source.dict
-fuzz_data_svg_path := tools/orvo-pack/fuzz/svg_path
-fuzz_data_method_codec := toolkit/fuzz/method_codec
-fuzz_data_render_decoders := engine/render/fuzz/render_decoders
-
-# One target's run; the blank line before `endef` makes each expansion its own recipe line.
-define run_fuzz_target
-	$(if $(fuzz_data_$(1)),,$(error unknown fuzz target "$(1)"; the targets are orvo_reader orvo_source svg_path method_codec render_decoders))
-	@echo "== fuzzing $(1) for $(FUZZ_SECONDS) s"
-	mkdir -p build/fuzz/corpus/$(1)
-	build/fuzz/fuzz/$(1)_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	  -print_final_stats=1 $(if $(fuzz_dict_$(1)),-dict=$(fuzz_dict_$(1))) \
-	  -artifact_prefix=$(fuzz_data_$(1))/regressions/ build/fuzz/corpus/$(1) \
-	  $(fuzz_data_$(1))/regressions $(wildcard $(fuzz_data_$(1))/corpus) $(fuzz_seeds_$(1))
-
-endef
+# Fuzz targets: the .orvo reader, everything after it (instances, state machines and drawing), the
+# asset compiler (a whole JSON source, and SVG path data), the method channel codec, the WAV reader
+# and the renderer's path and paint byte decoders. `make fuzz` builds and runs each target on its own
+# (FUZZ_TARGETS picks some, all by default) for FUZZ_SECONDS, FUZZ_JOBS at a time, and ends with a
+# table of executions, coverage and findings. A failing input lands in build/fuzz/fuzz/findings/;
+# commit it to the target's regressions/ with the fix (`make test` replays regressions/ and
+# corpus/). With FUZZ_MERGE=1 what a clean run covered anew is merged into the committed corpus/.
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
+FUZZ_MERGE ?= 1
 
 fuzz: fuzz-deps
+	rm -f build/fuzz/fuzz/*.target  # the configure writes one for each target there is now
 	cmake --preset fuzz
-	cmake --build --preset fuzz --target $(FUZZ_TARGETS:%=%_fuzz) \
-	  $(if $(filter orvo_reader,$(FUZZ_TARGETS)),wendo_engine_fixtures_packed wendo_assets)
-	$(foreach t,$(FUZZ_TARGETS),$(call run_fuzz_target,$(t)))
+	sh cmake/fuzz/run_targets.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_MERGE) $(FUZZ_TARGETS)
+
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 

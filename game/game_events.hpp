@@ -30,6 +30,10 @@ enum class GameEventKind {
     chase,      // a zombie began to chase the living hero (x, y)
     press,      // the menu's start button was pressed
     fade,       // the picture began to fade to black
+    pause,      // the game has stopped advancing (reason: "player" or "focus")
+    resume,     // the game advances again
+    quitPrompt, // the menu asks whether to quit
+    quit,       // the player chose to quit the game
 };
 
 struct LevelCounts {
@@ -47,7 +51,7 @@ struct GameEvent {
     LevelCounts counts{};    // level
     double loadMs = 0.0;     // level: wall time of the whole load
     std::string_view asset;  // loadFailed
-    std::string_view reason; // loadFailed
+    std::string_view reason; // loadFailed, pause
     int pickupType = 0;      // pickup: the bullet type
     std::string_view weapon; // pickup, kill: "none", "machineGun" or "railGun"
     double hits = 0.0;       // contact: the hero's hit count after this contact

@@ -318,6 +318,16 @@ void Hero::onPointerMove(const Vec2D& position, const Vec2D& /*delta*/) {
     _targetAim = (offset.x + 100.0) / 200.0 * 100.0;
 }
 
+void Hero::setPaused(bool paused) {
+    for (toolkit::Stopwatch* stopwatch : {&_contactStopwatch, &_headStopwatch}) {
+        if (paused) {
+            stopwatch->stop();
+        } else {
+            stopwatch->start();
+        }
+    }
+}
+
 void Hero::onPointerUp() {
     _targetVelocity = Vec2D(0.0, 0.0);
     _setWalk(false);

@@ -67,6 +67,10 @@ public:
     void showBubble();
     void hideBubble();
 
+    // Holds or releases the two real-time gates (contact test, head pops) with the game's pause, so
+    // that a paused level resumes exactly where it stopped.
+    void setPaused(bool paused);
+
     // The scene's frame: the shots' strokes under the view transform, and the top layer's machines
     // (the health bar while alive, then every comic word still on screen).
     void drawProjectiles(kestro::Renderer& renderer);

@@ -54,6 +54,7 @@ WendoPainter::WendoPainter()
             (*painter)->_receiveIntro(result);
         }
     });
+    _pauseScreen = std::make_unique<PauseScreen>();
 }
 
 // Members release their native objects in reverse declaration order.
@@ -80,10 +81,7 @@ void WendoPainter::_receiveNotice(const toolkit::AssetResult& result) {
     }
 }
 
-void WendoPainter::onKey(const toolkit::KeyEvent& event) {
-    if (event.character != U'm' || event.repeat) {
-        return;
-    }
+void WendoPainter::_toggleSound() {
     _sound->toggleMute();
     _noticeSeconds = noticeDuration;
     // Asked for at the first press only: a run that never toggles the sound does not load it.
@@ -141,6 +139,7 @@ void WendoPainter::_receiveIntro(const toolkit::AssetResult& result) {
         _failIntro(missing);
         return;
     }
+    _pauseScreen->load();
     _fade = WendoFade::fadeIn;
 }
 
@@ -194,17 +193,31 @@ void WendoPainter::_failIntro(const std::string& reason) {
 }
 
 bool WendoPainter::paint(toolkit::Size size, double frameTime) {
-    const double seconds = frameSeconds(frameTime);
-    _advanceFade(seconds);
+    const double frame = frameSeconds(frameTime);
+    // Paused, the game's time stands still; the pause screen itself still moves.
+    const double seconds = _paused ? 0.0 : frame;
+    _viewSize = size;
+    if (!_paused) {
+        _advanceFade(seconds);
+    }
     _sound->frame(seconds, _soundScene(), _opacity);
     kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
     if (_gameState == WendoGameState::mainMenu) {
         _drawMenu(renderer, size, seconds);
     } else if (_levelScene) {
-        _levelScene->draw(renderer, seconds, size);
+        if (_paused) {
+            _levelScene->drawStill(renderer, size);
+        } else {
+            _levelScene->draw(renderer, seconds, size);
+        }
     }
     _drawOverlay(renderer, size);
-    _drawNotice(renderer, size, seconds);
+    if (_paused) {
+        _pauseScreen->drawPause(renderer, size, frame);
+    } else if (_quitPrompt) {
+        _pauseScreen->drawQuitPrompt(renderer, size, frame);
+    }
+    _drawNotice(renderer, size, frame);
     return true;
 }
 
@@ -244,6 +257,8 @@ void WendoPainter::_fadeInComplete() {
     if (_gameState == WendoGameState::scene) {
         if (_levelScene) {
             _levelScene->start();
+            // Keys or a stick held through the fade-in steer from the first started frame.
+            _levelScene->steer(_controls.pull());
         }
         return;
     }
@@ -286,6 +301,10 @@ void WendoPainter::_receiveLevel(std::unique_ptr<Scene> scene) {
         _gameState = WendoGameState::scene;
     }
     _fade = WendoFade::fadeIn;
+    // A level that arrives while nobody is looking waits for the player.
+    if (_unfocused && _levelScene) {
+        setPaused(true, "focus");
+    }
 }
 
 // The window shows what the headless run prints: the player learns why START led back to the menu.
@@ -353,19 +372,42 @@ void WendoPainter::_drawOverlay(kestro::Renderer& renderer, toolkit::Size size) 
     renderer.drawPath(*_overlayPath, *_overlayPaint);
 }
 
+bool WendoPainter::_menuPress() {
+    if (_fade != WendoFade::complete || _gameState != WendoGameState::mainMenu || _startRequested) {
+        return false;
+    }
+    if (_loading) {
+        return true;
+    }
+    if (_buttonMachine) {
+        if (auto pressed = _buttonMachine->trigger("Pressed")) {
+            pressed->fire();
+        }
+    }
+    _startRequested = true;
+    _levelFailure.clear();
+    emitGameEvent(GameEventKind::press);
+    return true;
+}
+
+std::optional<PauseScreen::Item> WendoPainter::_pauseItemAt(const toolkit::PointerEvent& event) const {
+    const double ratio = toolkit::devicePixelRatio();
+    return _pauseScreen->itemAt(Vec2D(event.localPosition.dx * ratio, event.localPosition.dy * ratio),
+                                _viewSize);
+}
+
 void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
-    if (_fade == WendoFade::complete && _gameState == WendoGameState::mainMenu && !_startRequested) {
-        if (_loading) {
-            return;
+    if (_paused) {
+        if (const std::optional<PauseScreen::Item> item = _pauseItemAt(event)) {
+            _activate(*item);
         }
-        if (_buttonMachine) {
-            if (auto pressed = _buttonMachine->trigger("Pressed")) {
-                pressed->fire();
-            }
-        }
-        _startRequested = true;
-        _levelFailure.clear();
-        emitGameEvent(GameEventKind::press);
+        return;
+    }
+    if (_quitPrompt) {
+        _showQuitPrompt(false);
+        return;
+    }
+    if (_menuPress()) {
         return;
     }
     if (_levelScene) {
@@ -374,15 +416,151 @@ void WendoPainter::onPointerDown(const toolkit::PointerEvent& event) {
 }
 
 void WendoPainter::onPointerMove(const toolkit::PointerEvent& event) {
+    if (_paused) {
+        if (const std::optional<PauseScreen::Item> item = _pauseItemAt(event)) {
+            _pauseScreen->select(*item);
+        }
+        return;
+    }
     if (_levelScene) {
         _levelScene->onPointerMove(event);
     }
 }
 
+// A release reaches the level even while paused, so that a press held into the pause ends.
 void WendoPainter::onPointerUp(const toolkit::PointerEvent& event) {
     if (_levelScene) {
         _levelScene->onPointerUp(event);
     }
+}
+
+void WendoPainter::onKey(const toolkit::KeyEvent& event) {
+    // M is the sound's own key, whatever the game is doing; a held key's repeats do nothing.
+    if (event.key == toolkit::Key::m) {
+        if (event.phase == toolkit::KeyPhase::down && !event.repeat) {
+            _toggleSound();
+        }
+        return;
+    }
+    _onDeviceAction(_controls.onKey(event));
+}
+
+void WendoPainter::onGamepad(const toolkit::GamepadEvent& event) {
+    _onDeviceAction(_controls.onGamepad(event));
+}
+
+void WendoPainter::onFocus(toolkit::FocusEvent event) {
+    _unfocused = event == toolkit::FocusEvent::lost || event == toolkit::FocusEvent::minimised;
+    if (!_unfocused) {
+        return; // the player resumes, not the window manager
+    }
+    // What was held is released without the window hearing of it.
+    _controls.releaseAll();
+    if (_gameState == WendoGameState::scene && _levelScene) {
+        setPaused(true, "focus");
+    }
+}
+
+void WendoPainter::_onDeviceAction(ControlAction action) {
+    if (_paused) {
+        _onPauseAction(action);
+        return;
+    }
+    if (_gameState == WendoGameState::mainMenu) {
+        _onMenuAction(action);
+        return;
+    }
+    if (!_levelScene) {
+        return;
+    }
+    if (action == ControlAction::pause || action == ControlAction::back) {
+        setPaused(true);
+        return;
+    }
+    _levelScene->steer(_controls.pull());
+}
+
+void WendoPainter::_onMenuAction(ControlAction action) {
+    if (_quitPrompt) {
+        if (action == ControlAction::back || action == ControlAction::confirm) {
+            _quit();
+        } else if (action != ControlAction::none) {
+            _showQuitPrompt(false);
+        }
+        return;
+    }
+    if (action == ControlAction::back) {
+        _showQuitPrompt(true);
+    } else if (action == ControlAction::confirm) {
+        _menuPress();
+    }
+}
+
+void WendoPainter::_onPauseAction(ControlAction action) {
+    switch (action) {
+    case ControlAction::up:
+        _pauseScreen->select(PauseScreen::Item::resume);
+        break;
+    case ControlAction::down:
+        _pauseScreen->select(PauseScreen::Item::quitToMenu);
+        break;
+    case ControlAction::confirm:
+        _activate(_pauseScreen->selected());
+        break;
+    case ControlAction::pause:
+    case ControlAction::back:
+    case ControlAction::cancel:
+        setPaused(false);
+        break;
+    case ControlAction::none:
+    case ControlAction::other:
+        break;
+    }
+}
+
+void WendoPainter::_activate(PauseScreen::Item item) {
+    setPaused(false);
+    if (item == PauseScreen::Item::quitToMenu && _levelScene) {
+        _levelScene->exitRequested = true;
+    }
+}
+
+void WendoPainter::setPaused(bool paused, std::string_view reason) {
+    if (paused == _paused || (paused && !_levelScene)) {
+        return;
+    }
+    _paused = paused;
+    if (_levelScene) {
+        _levelScene->setPaused(paused);
+    }
+    _sound->setPaused(paused);
+    GameEvent event;
+    event.kind = paused ? GameEventKind::pause : GameEventKind::resume;
+    event.reason = reason;
+    emitGameEvent(event);
+    if (paused) {
+        _pauseScreen->select(PauseScreen::Item::resume);
+    } else if (_levelScene) {
+        // Keys and sticks may have changed while the level stood still.
+        _levelScene->steer(_controls.pull());
+    }
+}
+
+void WendoPainter::_showQuitPrompt(bool shown) {
+    _quitPrompt = shown;
+    if (shown) {
+        _pauseScreen->restartQuitPrompt();
+        GameEvent event;
+        event.kind = GameEventKind::quitPrompt;
+        emitGameEvent(event);
+    }
+}
+
+void WendoPainter::_quit() {
+    GameEvent event;
+    event.kind = GameEventKind::quit;
+    emitGameEvent(event);
+    toolkit::binding().requestQuit();
 }
 
 namespace {
@@ -393,14 +571,15 @@ public:
     MyHomePageState()
         : renderTexture(kestro::Kestro::instance().makeRenderTexture()),
           painter(std::make_unique<WendoPainter>()) {
-        keyListener = toolkit::binding().addKeyListener(
-            [target = painter.get()](const toolkit::KeyEvent& e) { target->onKey(e); });
+        toolkit::binding().setDeviceInputListener(painter.get());
     }
 
     // The end of the run: the painter releases its menu and any level, and the machine-gun paint that
     // every level shares goes last, so that nothing stays alive in the engine.
     ~MyHomePageState() override {
-        toolkit::binding().removeKeyListener(keyListener);
+        if (toolkit::binding().deviceInputListener() == painter.get()) {
+            toolkit::binding().setDeviceInputListener(nullptr);
+        }
         painter.reset();
         MachineGunProjectile::releaseSharedPaint();
     }
@@ -418,7 +597,6 @@ public:
 
     std::unique_ptr<kestro::RenderTexture> renderTexture;
     std::unique_ptr<WendoPainter> painter;
-    int64_t keyListener = 0;
 };
 
 } // namespace

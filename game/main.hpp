@@ -3,14 +3,18 @@
 // The application: its root widget, the home page that shows the game's render texture, and the game
 // painter that runs the main menu, the fades between menu and level, and routes pointer input.
 
+#include "device_controls.hpp"
 #include "game_sound.hpp"
 #include "orvo_kestro.hpp"
+#include "pause_screen.hpp"
 #include "toolkit/toolkit.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace wendo {
 
@@ -29,8 +33,14 @@ using MenuFailureHandler = std::function<void(const std::string& message)>;
 MenuFailureHandler setMenuFailureHandler(MenuFailureHandler handler);
 
 // The game's frame painter. The native view calls paint() once per frame; the home page forwards
-// pointer events. It lives for the whole run and keeps its menu handles until it is destroyed.
-class WendoPainter final : public kestro::RenderTexturePainter {
+// pointer events and the keyboard's, controllers' and focus events. It lives for the whole run and
+// keeps its menu handles until it is destroyed.
+//
+// Pause: Esc, P or a controller's Start pauses a level, and so do focus loss and minimising. A paused
+// game advances nothing (no fade, no level, no real-time gate), draws the level as it stood under the
+// pause screen and resumes only when the player picks "Resume" (or presses Esc, P, Start or B again).
+// On the menu, Esc (or a controller's Back) asks whether to quit; a second Esc, Enter or A quits.
+class WendoPainter final : public kestro::RenderTexturePainter, public toolkit::DeviceInputListener {
 public:
     static constexpr const char* introAsset = "assets/intro.orvo";
     // The notice that sound was switched off ("Muted") or on ("Unmuted"), shown over everything.
@@ -57,8 +67,18 @@ public:
     void onPointerDown(const toolkit::PointerEvent& event);
     void onPointerMove(const toolkit::PointerEvent& event);
     void onPointerUp(const toolkit::PointerEvent& event);
-    // M toggles the sound and shows the notice for a moment.
-    void onKey(const toolkit::KeyEvent& event);
+    // Keys steer, pause and answer the menu; M toggles the sound and shows the notice for a moment.
+    void onKey(const toolkit::KeyEvent& event) override;
+    void onGamepad(const toolkit::GamepadEvent& event) override;
+    void onFocus(toolkit::FocusEvent event) override;
+
+    // The one place where the game stops and starts advancing: the level's time, its real-time gates,
+    // the sound and the pause screen. Pausing needs a level; `reason` is reported with the pause event
+    // ("player" or "focus").
+    void setPaused(bool paused, std::string_view reason = "player");
+    bool paused() const { return _paused; }
+    bool quitPromptShown() const { return _quitPrompt; }
+    PauseScreen::Item pauseSelection() const { return _pauseScreen->selected(); }
 
     // The game's sound: its settings (mute, volume, pause) are applied there and nowhere else.
     GameSound& sound() { return *_sound; }
@@ -91,6 +111,18 @@ private:
     void _showLevelFailure(const std::string& asset, const std::string& reason);
     void _drawMenu(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     void _drawOverlay(kestro::Renderer& renderer, toolkit::Size size);
+    // Takes a press on the menu (starts the level); false when the menu does not take it.
+    bool _menuPress();
+    void _onDeviceAction(ControlAction action);
+    void _onMenuAction(ControlAction action);
+    void _onPauseAction(ControlAction action);
+    void _activate(PauseScreen::Item item);
+    // The pause screen's button under a pointer event, if any.
+    std::optional<PauseScreen::Item> _pauseItemAt(const toolkit::PointerEvent& event) const;
+    void _showQuitPrompt(bool shown);
+    void _quit();
+    // M: the sound off or on, and its notice shown.
+    void _toggleSound();
     void _receiveNotice(const toolkit::AssetResult& result);
     void _drawNotice(kestro::Renderer& renderer, toolkit::Size size, double seconds);
     SoundScene _soundScene() const;
@@ -115,6 +147,14 @@ private:
     bool _startRequested = false;
     // Presses do not start a second load while one runs: its level would never be disposed.
     bool _loading = false;
+    DeviceControls _controls;
+    std::unique_ptr<PauseScreen> _pauseScreen;
+    bool _paused = false;
+    bool _quitPrompt = false;
+    // The window has lost the focus or is minimised, and has not had it back since.
+    bool _unfocused = false;
+    // The last frame's pixel size, where clicks on the pause screen land.
+    toolkit::Size _viewSize{0.0, 0.0};
     std::unique_ptr<GameSound> _sound;
     // The notice's file, its two artboards and their machines (released machines first).
     std::unique_ptr<kestro::File> _noticeFile;

@@ -116,11 +116,25 @@ public:
     // The frame: advances the level by `seconds` and draws it for `size` (device pixels), through the
     // virtual view of LevelView.
     void draw(kestro::Renderer& renderer, double seconds, toolkit::Size size);
+    // Draws the level as the last draw() left it, advancing nothing and drawing no random number: the
+    // picture under the pause screen.
+    void drawStill(kestro::Renderer& renderer, toolkit::Size size);
+    // Stops or restarts the level's real-time gates (the hero's stopwatches).
+    void setPaused(bool paused);
 
     void start();
     void onPointerDown(const toolkit::PointerEvent& event);
     void onPointerMove(const toolkit::PointerEvent& event);
     void onPointerUp(const toolkit::PointerEvent& event);
+    // A keyboard's or controller's pull (logical pixels from the joystick's centre), or nothing when
+    // they hold nothing. The joystick then sits at a fixed spot, virtualJoystickSpot(), and the pull
+    // works it and the hero as a pointer held there and moved by the pull would. A pointer press
+    // takes the joystick back; the next changed pull takes it again. Repeating the same pull does
+    // nothing.
+    void steer(const std::optional<Vec2D>& pull);
+    // Where the joystick sits while a device steers, in logical pixels of a view of `logicalSize`.
+    static Vec2D virtualJoystickSpot(toolkit::Size logicalSize);
+    bool steeredByDevice() const { return _steeringByDevice; }
     bool isOver() const;
     bool reachedEnd() const;
     // Releases every native instance the level holds, exactly once. The scene is not used afterwards.
@@ -182,6 +196,13 @@ private:
     friend struct SceneTestAccess;
     friend struct SceneLoader;
 
+    // The joystick's press, drag and release, from a pointer or a device's pull.
+    void _press(const Vec2D& origin);
+    void _drag(const Vec2D& position, const Vec2D& delta);
+    void _release();
+    // The layers of the frame, with the visible lists of the last advance; machines move by `seconds`.
+    void _drawLayers(kestro::Renderer& renderer, toolkit::Size size, const LevelView& view, double seconds);
+
     // The private constructor: fills the record, makes the hero and lays out the whole level.
     explicit Scene(Assembly& assembly);
     void _register(std::unique_ptr<SceneObject> object);
@@ -214,6 +235,9 @@ private:
 
     LevelCounts _counts{};
     bool _disposed = false;
+    // A device's pull works the joystick (not a pointer), and the pull last applied.
+    bool _steeringByDevice = false;
+    std::optional<Vec2D> _devicePull;
     // Removed objects that have a spareKind(), undisposed, with their map nodes.
     std::vector<ObjectNode> _spares;
 

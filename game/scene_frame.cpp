@@ -248,10 +248,22 @@ void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size)
     const std::array<Vec2D, 4> corners = {Vec2D(0.0, 0.0), Vec2D(size.width, 0.0),
                                           Vec2D(size.width, size.height), Vec2D(0.0, size.height)};
     const AABB visible = AABB::fromPoints(corners, inverseViewTransform);
+    _gatherVisible(visible);
+    _advanceVisible(seconds);
+    _drawLayers(renderer, size, view, seconds);
+}
 
+void Scene::drawStill(kestro::Renderer& renderer, toolkit::Size size) {
+    assert(_character && "drawStill: the level has no hero");
+    // Advancing the machines by no time leaves them as they are (their triggers were spent by the
+    // last advance and no input reaches the level meanwhile).
+    _drawLayers(renderer, size, LevelView::of(size), 0.0);
+}
+
+void Scene::_drawLayers(kestro::Renderer& renderer, toolkit::Size size, const LevelView& view,
+                        double seconds) {
     renderer.save();
     renderer.transform(viewTransform);
-    _gatherVisible(visible);
     for (StaticSceneObject* ground : _grounds) {
         ground->draw(renderer);
     }
@@ -268,7 +280,6 @@ void Scene::draw(kestro::Renderer& renderer, double seconds, toolkit::Size size)
     if (bushMachine) {
         _sceneryMachines.push_back(bushMachine.get());
     }
-    _advanceVisible(seconds);
     kestro::batchAdvanceAndRenderFFI(_drawMachines, seconds, renderer);
     kestro::batchAdvanceFFI(_sceneryMachines, seconds);
     _drawShadows(renderer);

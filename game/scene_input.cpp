@@ -5,6 +5,10 @@
 
 #include "toolkit/binding.hpp"
 
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
 namespace wendo {
 
 namespace {
@@ -29,12 +33,73 @@ void Scene::onPointerDown(const toolkit::PointerEvent& event) {
     if (!started) {
         return;
     }
+    _steeringByDevice = false;
+    _devicePull.reset();
+    _press(vectorOf(event.localPosition));
+}
+
+void Scene::onPointerMove(const toolkit::PointerEvent& event) {
+    if (!started || _steeringByDevice) {
+        return;
+    }
+    _drag(vectorOf(event.localPosition), vectorOf(event.localDelta));
+}
+
+void Scene::onPointerUp(const toolkit::PointerEvent& /*event*/) {
+    if (!started || _steeringByDevice) {
+        return;
+    }
+    _release();
+}
+
+Vec2D Scene::virtualJoystickSpot(toolkit::Size logicalSize) {
+    // Low on the left, clear of the road's middle, where a thumb rests on a touch screen.
+    return Vec2D(std::min(170.0, logicalSize.width / 2.0),
+                 std::max(logicalSize.height - 190.0, logicalSize.height / 2.0));
+}
+
+void Scene::steer(const std::optional<Vec2D>& pull) {
+    assert((!pull || (std::isfinite(pull->x) && std::isfinite(pull->y))) && "steer: a pull must be finite");
+    if (!started || (_steeringByDevice && pull == _devicePull)) {
+        return;
+    }
+    if (!pull) {
+        if (_steeringByDevice) {
+            _release();
+        }
+        _steeringByDevice = false;
+        _devicePull.reset();
+        return;
+    }
+    // Once pressed, the joystick stays where it was put, also when the window changes size.
+    const Vec2D spot = _steeringByDevice && joystickOrigin
+                           ? *joystickOrigin
+                           : virtualJoystickSpot(toolkit::binding().metrics().logicalSize);
+    const Vec2D previous = _steeringByDevice && _devicePull ? spot + *_devicePull : spot;
+    if (!_steeringByDevice) {
+        _press(spot);
+        if (exitRequested) {
+            return;
+        }
+        _steeringByDevice = true;
+    }
+    _devicePull = pull;
+    const Vec2D position = spot + *pull;
+    _drag(position, position - previous);
+}
+
+void Scene::setPaused(bool paused) {
+    if (_character) {
+        _character->setPaused(paused);
+    }
+}
+
+void Scene::_press(const Vec2D& origin) {
     Hero& hero = *_character;
     if (hero.dead() && hero.deathTime() > exitDelay) {
         exitRequested = true;
         return;
     }
-    const Vec2D origin = vectorOf(event.localPosition);
     joystickOrigin = origin;
     hero.onPointerDown(Vec2D(origin.x, origin.y));
     if (joystickActiveInput) {
@@ -48,22 +113,15 @@ void Scene::onPointerDown(const toolkit::PointerEvent& event) {
     }
 }
 
-void Scene::onPointerMove(const toolkit::PointerEvent& event) {
-    if (!started) {
-        return;
-    }
-    const Vec2D position = vectorOf(event.localPosition);
-    _character->onPointerMove(position, vectorOf(event.localDelta));
+void Scene::_drag(const Vec2D& position, const Vec2D& delta) {
+    _character->onPointerMove(position, delta);
     const Vec2D offset = joystickInverse * position;
     if (joystickCursor) {
         joystickCursor->setLocalFromWorld(Mat2D::fromTranslation(offset));
     }
 }
 
-void Scene::onPointerUp(const toolkit::PointerEvent& /*event*/) {
-    if (!started) {
-        return;
-    }
+void Scene::_release() {
     joystickOrigin.reset();
     _character->onPointerUp();
     if (joystickActiveInput) {

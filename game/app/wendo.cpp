@@ -3,12 +3,13 @@
 #include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
 #include "main.hpp"
+#include "wendo_version.hpp"
 
 #include "toolkit/sdl/sdl_app.hpp"
+#include "wendo/options.hpp"
 
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -17,10 +18,47 @@
 
 namespace {
 
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+constexpr const char* helpIntro = "Starts Wendo in a window. Without a display, use wendo-headless.\n";
+
+constexpr const char* helpKeys =
+    "Playing: press anywhere and pull; a short pull aims, past 40 pixels the hero fires, past 90 he\n"
+    "walks down the road and fires, and the sideways part steers.\n"
+    "  Arrows or WASD        aim in that direction\n"
+    "  + Space               fire\n"
+    "  + Shift               walk and fire\n"
+    "  Controller            left stick (a full push walks and fires), A, RT or RB fire, X or LT\n"
+    "                        walk and fire, d-pad aims\n"
+    "  Esc, P, Start         pause: Resume or Quit to menu (arrows or d-pad, then Enter or A)\n"
+    "  Enter, Space, A       start, on the title screen\n"
+    "  Esc, Back             on the title screen: asks whether to quit (Esc, Enter or A again quits)\n"
+    "  F11, Alt+Enter        full screen on and off\n"
+    "  M                     sound off and on\n"
+    "The game pauses by itself when its window loses the focus or is minimised.\n";
+
+struct Options {
+    toolkit::sdl::SdlConfig window;
+    wendo::SoundSettings sound;
+    bool help = false;
+    bool version = false;
+};
+
+constexpr const char* noDisplay = "wendo: no display found; run wendo-headless for a run without a window";
+
+// "WxH" with whole numbers from 1 to 16384.
+std::optional<toolkit::Size> parseWindowSize(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    int w = 0;
+    int h = 0;
+    const auto [wEnd, wError] = std::from_chars(text.data(), text.data() + x, w);
+    const auto [hEnd, hError] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    if (wError != std::errc() || hError != std::errc() || wEnd != text.data() + x ||
+        hEnd != text.data() + text.size() || w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return std::nullopt;
+    }
+    return toolkit::Size{double(w), double(h)};
 }
 
 std::optional<int> parsePercent(std::string_view text) {
@@ -32,51 +70,107 @@ std::optional<int> parsePercent(std::string_view text) {
     return value;
 }
 
+const wendo::OptionTable<Options>& optionTable() {
+    static const wendo::OptionTable<Options> table = {
+        {"--fullscreen", nullptr, nullptr, "start in full screen",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.window.fullscreen = true;
+             return {};
+         }},
+        {"--window", nullptr, "WxH",
+         "the window's size in logical pixels (default 1280x720, shrunk to fit\nthe screen)",
+         [](Options& o, std::string_view value) -> wendo::Status {
+             const std::optional<toolkit::Size> size = parseWindowSize(value);
+             if (!size) {
+                 return wendo::fail("--window takes WxH with whole numbers from 1 to 16384, not '" +
+                                    std::string(value) + "'");
+             }
+             o.window.initialSize = *size;
+             return {};
+         }},
+        {"--mute", nullptr, nullptr, "start with the sound off",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.sound.muted = true;
+             return {};
+         }},
+        {"--volume", nullptr, "N", "the sound's volume in percent, 0 to 100 (default 100)",
+         [](Options& o, std::string_view value) -> wendo::Status {
+             const std::optional<int> volume = parsePercent(value);
+             if (!volume) {
+                 return wendo::fail("--volume takes a whole number from 0 to 100, not '" +
+                                    std::string(value) + "'");
+             }
+             o.sound.volume = *volume;
+             return {};
+         }},
+        {"--version", nullptr, nullptr, "print the version",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.version = true;
+             return {};
+         }},
+        {"--help", "-h", nullptr, "this text",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.help = true;
+             return {};
+         }},
+    };
+    return table;
+}
+
+void printUsage(std::ostream& out) {
+    out << "usage: wendo [OPTIONS]\n";
+}
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
-    wendo::SoundSettings sound;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << "usage: wendo [--mute] [--volume 0..100]\n"
-                         "Starts Wendo in a window. Press (or touch) to play; F11 or Alt+Enter toggles\n"
-                         "fullscreen; M switches the sound off and on. Without a display, use\n"
-                         "wendo-headless.\n"
-                         "\n"
-                         "  --mute        start with the sound off\n"
-                         "  --volume N    the sound's volume in percent, 0 to 100 (default 100)\n";
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--mute") == 0) {
-            sound.muted = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--volume") == 0) {
-            const std::optional<int> volume = i + 1 < argc ? parsePercent(argv[i + 1]) : std::nullopt;
-            if (!volume) {
-                std::cerr << "wendo: --volume takes a whole number from 0 to 100 (try --help)\n";
-                return 2;
-            }
-            sound.volume = *volume;
-            ++i;
-            continue;
-        }
-        std::cerr << "wendo: unknown argument " << argv[i] << " (try --help)\n";
+    Options options;
+    options.window.requireVisibleDriver = true;
+    const wendo::Status parsed = wendo::parseOptions<Options>(
+        argc, argv, optionTable(), options, [](Options&, std::string_view operand) {
+            return wendo::fail("unexpected argument " + std::string(operand));
+        });
+    if (!parsed) {
+        std::cerr << "wendo: " << parsed.error() << " (try --help)\n";
+        printUsage(std::cerr);
         return 2;
     }
-    wendo::setSoundSettings(sound);
+    if (options.help) {
+        printUsage(std::cout);
+        std::cout << helpIntro << "\n";
+        wendo::printOptions(std::cout, optionTable(), 18);
+        std::cout << "\n" << helpKeys;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wendo " WENDO_VERSION "\n";
+        return 0;
+    }
+    wendo::setSoundSettings(options.sound);
     if (!hasDisplay()) {
-        std::cerr << "wendo: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-                     "run wendo-headless for a run without a window\n";
+        std::cerr << noDisplay << " (DISPLAY and WAYLAND_DISPLAY are unset)\n";
         return 1;
     }
     try {
-        toolkit::sdl::SdlApp app;
+        toolkit::sdl::SdlApp app(options.window);
         if (const std::string problem = app.audioProblem(); !problem.empty()) {
             std::cerr << "wendo: " << problem << "; playing without sound\n";
         }
         wendo::wireEngine(app.binding());
+        // The icon is art of our own, rendered at build time next to the assets; a game without it
+        // still runs.
+        if (const wendo::Status icon =
+                app.setWindowIcon(app.binding().assets().base() / "assets" / "icon.png");
+            !icon) {
+            std::cerr << "wendo: no window icon: " << icon.error() << "\n";
+        }
         std::string menuFailure;
         wendo::setMenuFailureHandler([&](const std::string& message) {
             menuFailure = message;
@@ -93,6 +187,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    } catch (const toolkit::sdl::NoDisplayError& error) {
+        std::cerr << noDisplay << " (" << error.what() << ")\n";
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "wendo: cannot open a window: " << error.what()
                   << "; run wendo-headless for a run without a window\n";

@@ -393,4 +393,261 @@ TEST(HeadlessRun, RunsThroughAHandStartedDynamicLoader) {
         "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that");
 }
 
+// The events of a run without the ones a pause adds, as "SECONDS KIND REST" with every time from
+// `from` on moved by `shift` seconds, so that a run with a pause compares with one without.
+std::vector<std::string> eventLines(const EventRun& run, double from = 0.0, double shift = 0.0) {
+    std::vector<std::string> lines;
+    for (const Event& event : run.events) {
+        if (event.kind == "pause" || event.kind == "resume") {
+            continue;
+        }
+        // The load's wall time is the machine's, not the game's.
+        const std::string rest = event.rest.substr(0, event.rest.find(" load_ms="));
+        const double seconds = event.seconds >= from - 1e-6 ? event.seconds + shift : event.seconds;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.3f", seconds);
+        lines.push_back(std::string(stamp) + " " + event.kind + " " + rest);
+    }
+    return lines;
+}
+
+std::vector<std::string> kinds(const EventRun& run) {
+    std::vector<std::string> out;
+    for (const Event& event : run.events) {
+        out.push_back(event.kind + (event.kind == "pause" ? " " + event.rest : ""));
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+struct ScriptDir {
+    std::filesystem::path dir;
+    explicit ScriptDir(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~ScriptDir() { std::filesystem::remove_all(dir); }
+    std::string write(const std::string& file, const std::string& text) const {
+        std::ofstream(dir / file) << text;
+        return (dir / file).string();
+    }
+};
+
+// Keyboard alone: Enter starts, Shift walks and fires (the first crate on the road arms him), Esc
+// pauses and resumes, P pauses, the arrows and Enter pick "Resume", until the hero dies.
+TEST(DevicePlay, AKeyboardOnlyRunPicksUpKillsPausesAndDies) {
+    const ScriptDir scripts("wendo-keyboard");
+    const std::string script =
+        scripts.write("keys.txt", "1.5 key down enter\n1.6 key up enter\n"
+                                  "5.0 key down shift\n8.0 key down left\n8.6 key up left\n"
+                                  "9.0 key down escape\n9.1 key up escape\n"
+                                  "10.0 key down escape\n10.1 key up escape\n"
+                                  "11.0 key down p\n11.1 key up p\n"
+                                  "11.5 key down down\n11.6 key up down\n"
+                                  "11.7 key down up\n11.8 key up up\n"
+                                  "12.0 key down enter\n12.1 key up enter\n");
+    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 26 --script " + script);
+    EXPECT_EQ(run.live, noLive);
+    const std::vector<std::string> seen = kinds(run);
+    for (const char* kind : {"start", "pickup", "kill", "pause reason=player", "resume", "death", "over"}) {
+        EXPECT_TRUE(has(seen, kind)) << kind;
+    }
+    const Event* pickup = firstOf(run, "pickup");
+    const Event* kill = firstOf(run, "kill");
+    const Event* pause = firstOf(run, "pause");
+    ASSERT_TRUE(pickup && kill && pause);
+    EXPECT_LT(pickup->seconds, kill->seconds);
+    EXPECT_NEAR(pause->seconds, 9.0, 1e-9);
+    // Nothing happens in the level between a pause and its resume.
+    bool paused = false;
+    for (const Event& event : run.events) {
+        if (event.kind == "pause" || event.kind == "resume") {
+            paused = event.kind == "pause";
+        } else {
+            EXPECT_FALSE(paused) << event.seconds << " " << event.kind << " while paused";
+        }
+    }
+}
+
+// A controller alone: A starts, a full push of the left stick walks and fires, Start pauses and B
+// resumes, the window losing the focus pauses and A on "Resume" resumes, until the hero dies.
+TEST(DevicePlay, AControllerOnlyRunPicksUpKillsPausesAndDies) {
+    const ScriptDir scripts("wendo-pad");
+    const std::string script =
+        scripts.write("pad.txt", "0.5 pad connected\n"
+                                 "1.5 pad button a down\n1.6 pad button a up\n"
+                                 "5.0 pad axis lefty 1\n8.0 pad axis leftx -0.4\n8.6 pad axis leftx 0\n"
+                                 "9.0 pad button start down\n9.1 pad button start up\n"
+                                 "10.0 pad button b down\n10.1 pad button b up\n"
+                                 "11.0 focus lost\n11.5 focus gained\n"
+                                 "12.0 pad button a down\n12.1 pad button a up\n");
+    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 30 --script " + script);
+    EXPECT_EQ(run.live, noLive);
+    const std::vector<std::string> seen = kinds(run);
+    for (const char* kind : {"start", "pickup", "kill", "pause reason=player", "pause reason=focus", "resume",
+                             "death", "over"}) {
+        EXPECT_TRUE(has(seen, kind)) << kind;
+    }
+    const Event* focus = nullptr;
+    for (const Event& event : run.events) {
+        if (event.kind == "pause" && event.rest == "reason=focus") {
+            focus = &event;
+        }
+    }
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NEAR(focus->seconds, 11.0, 1e-9);
+}
+
+// A pause holds the game exactly: the same run paused for two seconds (Esc, with Shift held through
+// it) shows the same events two seconds later and, two seconds later, the same picture. (Focus loss
+// would release the held keys, as the window stops hearing of them.)
+TEST(DevicePlay, PauseAndResumeLeaveTheRunAsItWouldHaveBeen) {
+    const ScriptDir scripts("wendo-pause");
+    const std::string before = "1.5 key down enter\n1.6 key up enter\n5.0 key down shift\n";
+    const std::string plain = scripts.write("plain.txt", before + "8.0 key down right\n8.5 key up right\n");
+    const std::string paused = scripts.write(
+        "paused.txt", before +
+                          "7.0 key down escape\n7.1 key up escape\n9.0 key down escape\n9.1 key up escape\n"
+                          "10.0 key down right\n10.5 key up right\n");
+    const std::string plainShot = (scripts.dir / "plain.png").string();
+    const std::string pausedShot = (scripts.dir / "paused.png").string();
+    const EventRun a =
+        runEvents("--seed 3 --size 320x180 --seconds 12 --shot 11:" + plainShot + " --script " + plain);
+    const EventRun b =
+        runEvents("--seed 3 --size 320x180 --seconds 14 --shot 13:" + pausedShot + " --script " + paused);
+    std::vector<std::string> expected = eventLines(a, 7.0, 2.0);
+    std::vector<std::string> got = eventLines(b);
+    // The shorter run ends two seconds earlier: compare what both reached.
+    std::erase_if(expected, [](const std::string& line) { return std::stod(line) > 13.0; });
+    std::erase_if(got, [](const std::string& line) { return std::stod(line) > 13.0; });
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(has(kinds(b), "pause reason=player"));
+    EXPECT_GT(
+        std::count_if(a.events.begin(), a.events.end(), [](const Event& e) { return e.kind == "kill"; }), 0);
+    const std::optional<Image> left = readPng(plainShot);
+    const std::optional<Image> right = readPng(pausedShot);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(left->pixels == right->pixels) << "the frame after the pause differs";
+}
+
+// The pause screen's buttons take clicks (a click beside them does nothing), "Quit to menu" leaves the
+// level; on the menu Esc asks before quitting, another key plays on, and Esc twice ends the run.
+TEST(DevicePlay, PauseButtonsTakeClicksAndTheMenuAsksBeforeQuitting) {
+    const ScriptDir scripts("wendo-clicks");
+    // At 1280 x 720 the pause art fills the view: Resume is centred at (640, 220), Quit to menu at
+    // (640, 316).
+    const std::string script = scripts.write("clicks.txt",
+                                             "1.5 down 640 600\n1.6 up\n"
+                                             "5.0 key down p\n5.1 key up p\n"
+                                             "5.5 down 100 100\n5.6 up\n" // beside the buttons
+                                             "6.0 down 640 220\n6.1 up\n" // Resume
+                                             "7.0 key down escape\n7.1 key up escape\n"
+                                             "7.5 down 640 316\n7.6 up\n" // Quit to menu
+                                             "12.0 key down escape\n12.1 key up escape\n"
+                                             "12.5 key down left\n12.6 key up left\n" // plays on
+                                             "13.0 key down escape\n13.1 key up escape\n"
+                                             "13.5 key down escape\n13.6 key up escape\n");
+    const EventRun run = runEvents("--seed 5 --seconds 30 --script " + script);
+    EXPECT_EQ(run.live, noLive);
+    std::vector<std::string> order;
+    const std::set<std::string> flow = {"menu", "load",     "start",       "pause", "resume",
+                                        "over", "disposed", "quit-prompt", "quit"};
+    for (const Event& event : run.events) {
+        if (flow.count(event.kind) != 0) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%.3f ", event.seconds);
+            order.push_back(stamp + event.kind);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1.267 menu", "2.767 load", "4.033 start", "5.000 pause",
+                                               "6.000 resume", "7.000 pause", "7.500 resume", "7.500 over",
+                                               "8.767 disposed", "10.033 menu", "12.000 quit-prompt",
+                                               "13.000 quit-prompt", "13.500 quit"}));
+}
+
+// A level that finishes loading while the window is away starts paused, and its fade-in waits too.
+TEST(DevicePlay, ALevelThatArrivesWhileTheWindowIsAwayWaitsForThePlayer) {
+    const ScriptDir scripts("wendo-away");
+    const std::string script = scripts.write(
+        "away.txt",
+        "1.5 key down enter\n1.6 key up enter\n2.0 focus lost\n3.5 focus gained\n4.0 key down p\n");
+    const EventRun run = runEvents("--seed 1 --size 320x180 --seconds 6 --script " + script);
+    const Event* level = firstOf(run, "level");
+    const Event* pause = firstOf(run, "pause");
+    const Event* resume = firstOf(run, "resume");
+    const Event* start = firstOf(run, "start");
+    ASSERT_TRUE(level && pause && resume && start);
+    EXPECT_EQ(pause->seconds, level->seconds);
+    EXPECT_EQ(pause->rest, "reason=focus");
+    EXPECT_NEAR(resume->seconds, 4.0, 1e-9);
+    EXPECT_NEAR(start->seconds, 4.0 + 1.25, 0.02); // the whole fade-in after the resume
+}
+
+// Shift pressed during the level's fade-in walks the hero from the first started frame: he reaches
+// the first crate soon after the start, with no further key.
+TEST(DevicePlay, AKeyHeldThroughTheFadeInSteersFromTheStart) {
+    const ScriptDir scripts("wendo-held");
+    const std::string script =
+        scripts.write("held.txt", "1.5 key down enter\n1.6 key up enter\n3.0 key down shift\n");
+    const EventRun run = runEvents("--seed 7 --size 320x180 --seconds 6 --script " + script);
+    const Event* start = firstOf(run, "start");
+    const Event* pickup = firstOf(run, "pickup");
+    ASSERT_TRUE(start && pickup);
+    EXPECT_LT(pickup->seconds - start->seconds, 1.0);
+}
+
+// The loudest sample of a 16-bit WAV file between two times, or -1 when the file cannot be read.
+int peakBetween(const std::filesystem::path& wav, double from, double to) {
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto word = [&](size_t at, size_t size) {
+        uint32_t value = 0;
+        for (size_t k = 0; k < size; ++k) {
+            value |= uint32_t(uint8_t(bytes[at + k])) << (8 * k);
+        }
+        return value;
+    };
+    if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") {
+        return -1;
+    }
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const uint32_t size = word(at + 4, 4);
+        if (id == "fmt ") {
+            channels = word(at + 10, 2);
+            rate = word(at + 12, 4);
+        } else if (id == "data" && channels > 0 && rate > 0) {
+            int peak = 0;
+            const size_t first = at + 8 + size_t(from * rate) * channels * 2;
+            const size_t last = std::min<size_t>(at + 8 + size, at + 8 + size_t(to * rate) * channels * 2);
+            for (size_t k = first; k + 1 < last; k += 2) {
+                peak = std::max(peak, std::abs(int(int16_t(word(k, 2)))));
+            }
+            return peak;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+// The pause holds the sound with the game: the mix falls silent while paused and plays on after.
+TEST(DevicePlay, ThePauseHoldsTheSound) {
+    const ScriptDir scripts("wendo-quiet");
+    const std::string script =
+        scripts.write("quiet.txt", "1.5 key down enter\n1.6 key up enter\n5.0 key down shift\n"
+                                   "7.0 key down escape\n9.0 key down escape\n");
+    const std::filesystem::path wav = scripts.dir / "run.wav";
+    const EventRun run =
+        runEvents("--seed 7 --size 320x180 --seconds 10 --audio " + wav.string() + " --script " + script);
+    ASSERT_NE(firstOf(run, "pause"), nullptr);
+    EXPECT_GT(peakBetween(wav, 6.0, 7.0), 1000);   // the fight before
+    EXPECT_EQ(peakBetween(wav, 7.05, 8.95), 0);    // silence while paused (after the 5 ms ramp)
+    EXPECT_GT(peakBetween(wav, 9.05, 10.0), 1000); // and on again after
+}
+
 } // namespace

@@ -120,12 +120,12 @@ TEST_F(PainterTest, MTogglesTheSoundWithANoticeAndAnInactiveWindowIsMuted) {
     const toolkit::audio::Mixer& mixer = binding.mixer();
     EXPECT_FALSE(mixer.muted());
 
-    painter.onKey(toolkit::KeyEvent{U'm', false});
+    painter.onKey(toolkit::KeyEvent{toolkit::KeyPhase::down, toolkit::Key::m, false});
     EXPECT_TRUE(painter.sound().muted());
     EXPECT_TRUE(mixer.muted());
     EXPECT_EQ(painter.noticeSeconds(), WendoPainter::noticeDuration);
-    painter.onKey(toolkit::KeyEvent{U'm', true});
-    painter.onKey(toolkit::KeyEvent{U'q', false});
+    painter.onKey(toolkit::KeyEvent{toolkit::KeyPhase::down, toolkit::Key::m, true});
+    painter.onKey(toolkit::KeyEvent{toolkit::KeyPhase::down, toolkit::Key::other, false});
     EXPECT_TRUE(painter.sound().muted());
     _app->runFrames(1); // the notice's file arrives
     run(1.0);
@@ -133,7 +133,7 @@ TEST_F(PainterTest, MTogglesTheSoundWithANoticeAndAnInactiveWindowIsMuted) {
     run(1.0);
     EXPECT_EQ(painter.noticeSeconds(), 0.0);
 
-    painter.onKey(toolkit::KeyEvent{U'm', false});
+    painter.onKey(toolkit::KeyEvent{toolkit::KeyPhase::down, toolkit::Key::m, false});
     EXPECT_FALSE(mixer.muted());
     binding.setWindowActive(false);
     EXPECT_TRUE(mixer.muted());
@@ -152,7 +152,7 @@ TEST_F(PainterTest, AMissingSoundNoticeIsOneLineAndTheSoundStillToggles) {
     writeIntro();
     WendoPainter& painter = start();
     ::testing::internal::CaptureStderr();
-    painter.onKey(toolkit::KeyEvent{U'm', false});
+    painter.onKey(toolkit::KeyEvent{toolkit::KeyPhase::down, toolkit::Key::m, false});
     _app->runFrames(1);
     run(0.5);
     const std::string printed = ::testing::internal::GetCapturedStderr();

@@ -471,6 +471,89 @@ TEST_F(SceneTest, TheJoystickWorksInDevicePixelsAtRatioTwo) {
     EXPECT_EQ(scene->joystickTransform.translation(), Vec2D(200.0, 400.0));
 }
 
+// A keyboard's or controller's pull works the joystick at its fixed spot through the hero's own
+// rules; the same pull again does nothing, pointer moves and releases leave it alone, a pointer press
+// takes the joystick back and the next changed pull takes it again.
+TEST_F(SceneTest, ADevicePullWorksTheJoystickAtItsSpotUntilAPointerPresses) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    fake().clearCalls();
+    scene->steer(Vec2D(0.0, 65.0)); // before start: ignored
+    EXPECT_TRUE(fake().calls().empty());
+
+    scene->start();
+    const Vec2D spot = Scene::virtualJoystickSpot(toolkit::Size{1280.0, 720.0});
+    EXPECT_EQ(spot, Vec2D(170.0, 530.0));
+    scene->steer(Vec2D(0.0, 65.0));
+    EXPECT_TRUE(scene->steeredByDevice());
+    EXPECT_EQ(*scene->joystickOrigin, spot);
+    EXPECT_EQ(scene->joystickTransform.translation(), spot);
+    EXPECT_EQ(scene->hero().state(), HeroState::firing);
+    const Call cursor = fake().callsNamed("componentSetLocalFromWorld").back();
+    EXPECT_EQ(cursor.args[5], Arg{0.0f});
+    EXPECT_EQ(cursor.args[6], Arg{65.0f});
+
+    fake().clearCalls();
+    scene->steer(Vec2D(0.0, 65.0));
+    scene->onPointerMove(at(400, 500));
+    scene->onPointerUp(at(400, 500));
+    EXPECT_TRUE(fake().calls().empty());
+    EXPECT_EQ(scene->hero().state(), HeroState::firing);
+
+    scene->steer(Vec2D(-130.0, 0.0)); // a longer pull, still from the same spot
+    EXPECT_EQ(scene->hero().state(), HeroState::walkingAndFiring);
+    EXPECT_EQ(scene->hero().targetVelocity(), Vec2D(-390.0, 500.0));
+
+    scene->onPointerDown(at(400, 300));
+    EXPECT_FALSE(scene->steeredByDevice());
+    EXPECT_EQ(*scene->joystickOrigin, Vec2D(400.0, 300.0));
+    scene->onPointerMove(at(400, 320));
+    EXPECT_EQ(scene->hero().state(), HeroState::aiming);
+    scene->steer(Vec2D(30.0, 0.0));
+    EXPECT_EQ(*scene->joystickOrigin, spot);
+    EXPECT_EQ(scene->hero().state(), HeroState::aiming);
+    scene->steer(std::nullopt);
+    EXPECT_FALSE(scene->joystickOrigin.has_value());
+    EXPECT_FALSE(scene->steeredByDevice());
+    EXPECT_EQ(scene->hero().state(), HeroState::idle);
+    fake().clearCalls();
+    scene->steer(std::nullopt); // nothing held, nothing to release
+    EXPECT_TRUE(fake().calls().empty());
+}
+
+// The still picture under the pause screen advances nothing: no machine moves, the camera and the
+// hero stay where the last frame left them.
+TEST_F(SceneTest, AStillDrawAdvancesNothing) {
+    load();
+    ASSERT_NE(scene, nullptr);
+    scene->start();
+    scene->onPointerDown(at(400, 300));
+    scene->onPointerMove(at(400, 450));
+    draw(0.25);
+    const Vec2D camera = scene->cameraPosition;
+    const Vec2D hero = scene->hero().position();
+    const double zoom = scene->cameraZoom;
+    fake().clearCalls();
+    kestro::FFIOrvoRenderer renderer = kestro::Renderer::make();
+    scene->drawStill(renderer, viewSize);
+    EXPECT_EQ(scene->cameraPosition, camera);
+    EXPECT_EQ(scene->cameraZoom, zoom);
+    EXPECT_EQ(scene->hero().position(), hero);
+    size_t advances = 0;
+    for (const Call& call : fake().calls()) {
+        if (call.name.find("dvance") == std::string::npos) {
+            continue;
+        }
+        ++advances;
+        for (const Arg& arg : call.args) {
+            if (std::holds_alternative<float>(arg)) {
+                EXPECT_EQ(std::get<float>(arg), 0.0f) << describe(call);
+            }
+        }
+    }
+    EXPECT_GT(advances, 0u); // the batches still run (by no time), so the picture is drawn
+}
+
 TEST_F(SceneTest, APressOverASecondAfterDeathEndsTheLevel) {
     load();
     ASSERT_NE(scene, nullptr);

@@ -64,6 +64,91 @@ TEST(PointerScript, ParsesEventsAndReportsTheFirstBadLine) {
     }
 }
 
+TEST(PointerScript, DeviceLinesGoToTheirOwnListInOrder) {
+    const auto script = headless::parseInputScript("0.5 key down shift\n"
+                                                   "0.6 down 1 2\n"
+                                                   "1 pad axis lefty -0.5 2\n"
+                                                   "1.5 pad button start up\n"
+                                                   "2 pad connected 1\n"
+                                                   "3 focus minimised\n");
+    ASSERT_EQ(errorText(script), "");
+    ASSERT_EQ(script->pointers.size(), 1u);
+    GamepadEvent stick;
+    stick.kind = GamepadEvent::Kind::axis;
+    stick.device = 2;
+    stick.axis = GamepadAxis::leftY;
+    stick.value = -0.5;
+    GamepadEvent start;
+    start.kind = GamepadEvent::Kind::button;
+    start.button = GamepadButton::start;
+    GamepadEvent plugged;
+    plugged.kind = GamepadEvent::Kind::connected;
+    plugged.device = 1;
+    const std::vector<headless::ScriptedDeviceEvent> expected = {
+        {0.5, KeyEvent{KeyPhase::down, Key::shift, false}},
+        {1.0, stick},
+        {1.5, start},
+        {2.0, plugged},
+        {3.0, FocusEvent::minimised}};
+    EXPECT_EQ(script->devices, expected);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 key press space",
+         "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s "
+         "d m p space enter escape shift, got \"press space\""},
+        {"1 key down f12",
+         "line 1: expected \"TIME key down|up NAME\" with NAME one of left right up down w a s d "
+         "m p space enter escape shift, got \"down f12\""},
+        {"1 pad axis leftx 2",
+         "line 1: expected \"TIME pad axis NAME VALUE [DEVICE]\" with NAME one of leftx "
+         "lefty rightx righty lefttrigger righttrigger and VALUE from -1 to 1, got \"leftx 2\""},
+        {"1 pad button z down", "line 1: expected \"TIME pad button NAME down|up [DEVICE]\", got \"z down\""},
+        {"1 pad button a down -1", "line 1: device must be an integer >= 0, got \"-1\""},
+        {"1 pad wiggle", "line 1: expected \"TIME pad axis NAME VALUE\", \"TIME pad button NAME down|up\" or "
+                         "\"TIME pad connected|disconnected\""},
+        {"1 focus away", "line 1: expected \"TIME focus lost|gained|minimised|restored\""},
+        {"-1 focus lost", "line 1: time must be a number of seconds >= 0, got \"-1\""},
+    };
+    for (const auto& [text, why] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(errorText(headless::parseInputScript(text)), why);
+    }
+    // Device lines are not pointer lines.
+    EXPECT_EQ(errorText(headless::parsePointerScript("1 key down space")),
+              "line 1: phase must be down, move, up or cancel, got \"key\"");
+}
+
+// Scripted device events reach the binding's one device listener before the frame they are due in.
+TEST(Headless, DeliversDeviceEventsToTheListener) {
+    struct Recorder final : DeviceInputListener {
+        std::vector<std::string> seen;
+        void onKey(const KeyEvent& e) override {
+            seen.push_back(std::string("key ") + std::string(keyName(e.key)));
+        }
+        void onGamepad(const GamepadEvent& e) override {
+            seen.push_back(std::string("pad ") + std::string(gamepadButtonName(e.button)));
+        }
+        void onFocus(FocusEvent e) override {
+            seen.push_back(std::string("focus ") + std::string(focusEventName(e)));
+        }
+    } recorder;
+    headless::HeadlessApp app;
+    app.binding().setDeviceInputListener(&recorder);
+    GamepadEvent a;
+    a.kind = GamepadEvent::Kind::button;
+    a.pressed = true;
+    app.addDeviceEvents(
+        {{0.05, FocusEvent::lost}, {0.0, KeyEvent{KeyPhase::down, Key::escape, false}}, {0.05, a}});
+    app.runFrames(1);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"key escape"}));
+    app.runFrames(3);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"key escape", "focus lost", "pad a"}));
+    EXPECT_FALSE(app.quitRequested());
+    app.binding().requestQuit();
+    EXPECT_TRUE(app.quitRequested());
+    app.binding().setDeviceInputListener(nullptr);
+}
+
 TEST(Headless, RejectsBadConfigurations) {
     headless::HeadlessConfig bad;
     bad.frameRate = 0;

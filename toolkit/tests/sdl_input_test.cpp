@@ -129,5 +129,88 @@ TEST(SdlInput, RecognisesTheFullscreenToggles) {
     EXPECT_FALSE(isFullscreenToggle(keyEvent(SDLK_F11, KMOD_NONE, 1))) << "auto-repeat would flicker";
 }
 
+SDL_KeyboardEvent key(Uint32 type, SDL_Scancode code, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_KeyboardEvent k{};
+    k.type = type;
+    k.repeat = repeat;
+    k.keysym.scancode = code;
+    // The fullscreen toggle reads the key's symbol; everything else its place.
+    k.keysym.sym = code == SDL_SCANCODE_RETURN ? SDLK_RETURN
+                   : code == SDL_SCANCODE_F11  ? SDLK_F11
+                                               : SDLK_UNKNOWN;
+    k.keysym.mod = mod;
+    return k;
+}
+
+// Letters by their place on the keyboard, both Enters and both Shifts as one; the fullscreen toggle
+// and keys the toolkit does not name are not passed on.
+TEST(SdlInput, KeysMapByTheirPlace) {
+    struct Case {
+        SDL_KeyboardEvent event;
+        std::optional<KeyEvent> expected;
+    };
+    const Case cases[] = {
+        {key(SDL_KEYDOWN, SDL_SCANCODE_W), KeyEvent{KeyPhase::down, Key::w, false}},
+        {key(SDL_KEYUP, SDL_SCANCODE_LEFT), KeyEvent{KeyPhase::up, Key::left, false}},
+        {key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT), KeyEvent{KeyPhase::down, Key::shift, false}},
+        {key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, KMOD_NONE, 1), KeyEvent{KeyPhase::down, Key::enter, true}},
+        {key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), KeyEvent{KeyPhase::down, Key::escape, false}},
+        {key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT), std::nullopt}, // Alt+Enter: fullscreen
+        {key(SDL_KEYDOWN, SDL_SCANCODE_F11), std::nullopt},
+        {key(SDL_KEYDOWN, SDL_SCANCODE_F5), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.event.keysym.scancode));
+        EXPECT_EQ(translateKeyEvent(c.event), c.expected);
+    }
+}
+
+TEST(SdlInput, ControllerAxesAreScaledAndButtonsNamed) {
+    SDL_Event stick{};
+    stick.caxis.type = SDL_CONTROLLERAXISMOTION;
+    stick.caxis.which = 3;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    stick.caxis.value = -32768;
+    const std::optional<GamepadEvent> up = translateGamepadEvent(stick);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->kind, GamepadEvent::Kind::axis);
+    EXPECT_EQ(up->device, 3);
+    EXPECT_EQ(up->axis, GamepadAxis::leftY);
+    EXPECT_EQ(up->value, -1.0); // SDL's extra step below zero is clipped
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    stick.caxis.value = 32767;
+    EXPECT_EQ(translateGamepadEvent(stick)->axis, GamepadAxis::rightTrigger);
+    EXPECT_EQ(translateGamepadEvent(stick)->value, 1.0);
+
+    SDL_Event press{};
+    press.cbutton.type = SDL_CONTROLLERBUTTONDOWN;
+    press.cbutton.which = 3;
+    press.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    const std::optional<GamepadEvent> start = translateGamepadEvent(press);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->kind, GamepadEvent::Kind::button);
+    EXPECT_EQ(start->button, GamepadButton::start);
+    EXPECT_TRUE(start->pressed);
+    press.cbutton.button = SDL_CONTROLLER_BUTTON_MISC1;
+    EXPECT_EQ(translateGamepadEvent(press), std::nullopt);
+    EXPECT_EQ(translateGamepadEvent(mouseMotion(1, 2)), std::nullopt);
+}
+
+TEST(SdlInput, FocusAndMinimiseEventsAreReported) {
+    const std::pair<Uint8, std::optional<FocusEvent>> cases[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, FocusEvent::lost},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, FocusEvent::gained},
+        {SDL_WINDOWEVENT_MINIMIZED, FocusEvent::minimised},
+        {SDL_WINDOWEVENT_RESTORED, FocusEvent::restored},
+        {SDL_WINDOWEVENT_MOVED, std::nullopt},
+    };
+    for (const auto& [event, expected] : cases) {
+        SDL_WindowEvent window{};
+        window.type = SDL_WINDOWEVENT;
+        window.event = event;
+        EXPECT_EQ(translateWindowEvent(window), expected) << int(event);
+    }
+}
+
 } // namespace
 } // namespace toolkit::sdl

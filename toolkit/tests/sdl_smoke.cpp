@@ -1,6 +1,7 @@
 // Runs the SDL backend for real for two seconds: a window opens, a texture-backed view renders a frame
-// loop through the texture channel, synthetic input and a resize go through the event pump, and the
-// app shuts down on a quit request from another thread. Prints the frame pacing it measured.
+// loop through the texture channel, synthetic input (pointer, a key, focus loss, and a virtual
+// controller plugged in, moved and unplugged) and a resize go through the event pump, and the app
+// shuts down on a quit request from another thread. Prints the frame pacing it measured.
 
 #include "texture_registry.hpp"
 #include "toolkit/sdl/sdl_app.hpp"
@@ -23,6 +24,50 @@ struct Observed {
     std::vector<std::pair<int64_t, int64_t>> textureRequests; // pixel sizes asked for
     int64_t framesRendered = 0;
     std::vector<PointerEvent> pointers;
+    std::vector<std::string> devices; // keys, controller and focus events, named
+};
+
+// Records device events; a controller that connects is moved (its stick down, A pressed) and then
+// unplugged, through SDL's virtual joystick, so that hotplug and the controller events are exercised.
+class DeviceRecorder final : public DeviceInputListener {
+public:
+    explicit DeviceRecorder(Observed* observed) : _observed(observed) {}
+    void onKey(const KeyEvent& e) override {
+        _observed->devices.push_back(std::string("key ") + (e.phase == KeyPhase::down ? "down " : "up ") +
+                                     std::string(keyName(e.key)));
+    }
+    void onGamepad(const GamepadEvent& e) override {
+        switch (e.kind) {
+        case GamepadEvent::Kind::connected:
+            _observed->devices.emplace_back("pad connected");
+            if (SDL_Joystick* stick = SDL_JoystickFromInstanceID(static_cast<SDL_JoystickID>(e.device))) {
+                SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+                SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+            }
+            break;
+        case GamepadEvent::Kind::disconnected:
+            _observed->devices.emplace_back("pad disconnected");
+            break;
+        case GamepadEvent::Kind::axis:
+            if (e.axis == GamepadAxis::leftY && e.value == 1.0) {
+                _observed->devices.emplace_back("pad lefty 1");
+            }
+            break;
+        case GamepadEvent::Kind::button:
+            _observed->devices.push_back(std::string("pad ") + std::string(gamepadButtonName(e.button)) +
+                                         (e.pressed ? " down" : " up"));
+            if (e.button == GamepadButton::a && e.pressed) {
+                SDL_JoystickDetachVirtual(0);
+            }
+            break;
+        }
+    }
+    void onFocus(FocusEvent e) override {
+        _observed->devices.push_back(std::string("focus ") + std::string(focusEventName(e)));
+    }
+
+private:
+    Observed* _observed;
 };
 
 // A miniature native view: a device-pixel texture from the host, redrawn every frame.
@@ -150,6 +195,9 @@ int main(int argc, char** argv) {
         }
         registerTextureChannel(app.binding().messenger());
         const Uint32 windowId = SDL_GetWindowID(app.window());
+        DeviceRecorder recorder(&observed);
+        app.binding().setDeviceInputListener(&recorder);
+        bool devices = false;
 
         std::vector<double> presents;
         const auto start = std::chrono::steady_clock::now();
@@ -164,6 +212,21 @@ int main(int argc, char** argv) {
         app.setPresentListener([&](int64_t /*presented*/) {
             const double now = seconds();
             presents.push_back(now);
+            if (!devices && now > 0.3) {
+                devices = true;
+                SDL_Event key{};
+                key.key.type = SDL_KEYDOWN;
+                key.key.windowID = windowId;
+                key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                SDL_PushEvent(&key);
+                SDL_Event focus{};
+                focus.window.type = SDL_WINDOWEVENT;
+                focus.window.windowID = windowId;
+                focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                SDL_PushEvent(&focus);
+                SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+            }
             if (!input && now > 0.5) {
                 input = true;
                 pushMouse(SDL_MOUSEBUTTONDOWN, 100, 200, windowId);
@@ -259,6 +322,21 @@ int main(int argc, char** argv) {
             observed.pointers[1].localDelta != Offset{30, 10} ||
             observed.pointers[2].phase != PointerPhase::up) {
             return fail("pointer events did not arrive as down / move / up in logical pixels");
+        }
+        app.binding().setDeviceInputListener(nullptr);
+        // The window may gain the focus when it opens; unplugging releases what the controller held.
+        std::erase(observed.devices, std::string("focus gained"));
+        const std::vector<std::string> expectedDevices = {"key down escape", "focus lost", "pad connected",
+                                                          "pad lefty 1",     "pad a down", "pad a up",
+                                                          "pad disconnected"};
+        std::printf("device events:");
+        for (const std::string& d : observed.devices) {
+            std::printf(" [%s]", d.c_str());
+        }
+        std::printf("\n");
+        if (observed.devices != expectedDevices) {
+            return fail(
+                "keys, focus and a controller plugged in, moved and unplugged did not arrive in order");
         }
         std::puts("toolkit_sdl_smoke: OK");
         return 0;

@@ -1,6 +1,8 @@
 // orvo-inspect: prints what an .orvo file holds, or validates it (--check).
 
 #include "files/bounded_read.hpp"
+#include "wendo_version.hpp"
+
 #include "format/orvo_reader.hpp"
 #include "inspect_print.hpp"
 #include "render/artboard/preview.hpp"
@@ -18,6 +20,7 @@ struct Options {
     std::string file;
     bool check = false;
     bool help = false;
+    bool version = false;
     // --render: a picture of one artboard instead of the listing.
     bool render = false;
     std::string out;
@@ -129,6 +132,11 @@ const wendo::OptionTable<Options>& optionTable() {
              o.help = true;
              return {};
          }},
+        {"--version", nullptr, nullptr, "print the version",
+         [](Options& o, std::string_view) -> wendo::Status {
+             o.version = true;
+             return {};
+         }},
     };
     return table;
 }
@@ -176,6 +184,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         printHelp(std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "orvo-inspect " WENDO_VERSION "\n";
         return 0;
     }
     if (options.file.empty()) {

@@ -2,6 +2,8 @@
 
 #include "files/bounded_read.hpp"
 #include "files/file_replace.hpp"
+#include "wendo_version.hpp"
+
 #include "format/orvo_writer.hpp"
 #include "orvo_source.hpp"
 
@@ -24,6 +26,7 @@ const char* kHelp =
     "\n"
     "  -o, --output FILE   the .orvo file to write (its folder is created if needed)\n"
     "  -h, --help          show this help\n"
+    "      --version       print the version\n"
     "\n"
     "The source language is described in docs/assets.md. Errors name the file and the JSON path\n"
     "of the offending value, e.g.\n"
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::cout << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "orvo-pack " WENDO_VERSION "\n";
             return 0;
         }
         if (arg == "-o" || arg == "--output") {

@@ -1,5 +1,7 @@
 // sound-pack: compiles a sound recipe (docs/sounds.md) into the WAV file the game plays.
 
+#include "wendo_version.hpp"
+
 #include "sound_source.hpp"
 #include "toolkit/audio/wav.hpp"
 
@@ -20,6 +22,7 @@ const char* kHelp =
     "\n"
     "  -o, --output FILE   the .wav file to write (its folder is created if needed)\n"
     "  -h, --help          show this help\n"
+    "      --version       print the version\n"
     "\n"
     "A recipe is layers of synthesis (oscillators, noise, envelopes, sweeps, filters) or a music\n"
     "pattern; the language is described in docs/sounds.md. Errors name the file and the JSON path\n"
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::cout << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "sound-pack " WENDO_VERSION "\n";
             return 0;
         }
         if (arg == "-o" || arg == "--output") {

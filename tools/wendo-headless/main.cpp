@@ -6,6 +6,7 @@
 #include "engine_wiring.hpp"
 #include "game_events.hpp"
 #include "game_random.hpp"
+#include "wendo_version.hpp"
 
 #include "api/engine_state.hpp"
 #include "files/bounded_read.hpp"
@@ -81,6 +82,7 @@ struct Options {
     wendo::SoundSettings sound;
     std::filesystem::path assets;
     bool help = false;
+    bool version = false;
 };
 
 template <typename T>
@@ -184,8 +186,16 @@ const wendo::OptionTable<Options>& optionTable() {
              return {};
          }},
         {"--script", nullptr, "FILE",
-         "pointer events, one per line: 'SECONDS down X Y', 'SECONDS move X Y' or\n"
-         "'SECONDS up', in logical pixels; '#' starts a comment",
+         "input events, one per line; '#' starts a comment. Pointer (logical pixels):\n"
+         "'SECONDS down X Y', 'SECONDS move X Y', 'SECONDS up'. Keys: 'SECONDS key\n"
+         "down|up NAME', NAME one of left right up down w a s d m p space enter\n"
+         "escape shift. Controller: 'SECONDS pad axis NAME VALUE', NAME one of leftx\n"
+         "lefty rightx righty lefttrigger righttrigger, VALUE -1..1 (triggers 0..1);\n"
+         "'SECONDS pad button NAME down|up', NAME one of a b x y back start\n"
+         "leftshoulder rightshoulder leftstick rightstick dpup dpdown dpleft dpright;\n"
+         "'SECONDS pad connected|disconnected'; each pad line may end with a\n"
+         "controller number (default 0). Window: 'SECONDS focus\n"
+         "lost|gained|minimised|restored'",
          [](Options& o, std::string_view value) -> Status {
              o.script = value;
              return {};
@@ -229,7 +239,8 @@ const wendo::OptionTable<Options>& optionTable() {
              "contact (hits), kill (kills weapon text), head, piece (name), death,\n"
              "end-reached, over, disposed, shot (weapon x y), word (text), impact\n"
              "(weapon x y), chase (x y: a zombie begins to chase), press (the start\n"
-             "button), fade (to black). Values with spaces or quotes are quoted\n"
+             "button), fade (to black), pause (reason: player or focus), resume,\n"
+             "quit-prompt, quit (the run then ends). Values with spaces or quotes are quoted\n"
              "with \\\" and \\\\ escaped; text is always quoted",
              &Options::events),
         flag("--stats",
@@ -297,6 +308,7 @@ const wendo::OptionTable<Options>& optionTable() {
              o.help = true;
              return {};
          }},
+        flag("--version", "print the version", &Options::version),
     };
     return table;
 }
@@ -344,7 +356,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
     if (!parsed) {
         return fail(parsed.error());
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return true;
     }
     if (options.livePerLevel && !options.events) {
@@ -364,7 +376,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
-std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const std::string& path) {
+std::optional<toolkit::headless::InputScript> loadScript(const std::string& path) {
     // A script of a few hours' play is a few hundred kilobytes.
     constexpr uint64_t kMaxScriptBytes = 16u << 20;
     const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(path, kMaxScriptBytes);
@@ -372,7 +384,7 @@ std::optional<std::vector<toolkit::headless::ScriptedPointer>> loadScript(const 
         std::cerr << "wendo-headless: cannot read script " << path << ": " << read.error() << "\n";
         return std::nullopt;
     }
-    auto events = toolkit::headless::parsePointerScript(
+    auto events = toolkit::headless::parseInputScript(
         std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
     if (!events) {
         std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
@@ -566,6 +578,18 @@ public:
         case Kind::fade:
             line = "fade";
             break;
+        case Kind::pause:
+            line = "pause reason=" + eventValue(e.reason);
+            break;
+        case Kind::resume:
+            line = "resume";
+            break;
+        case Kind::quitPrompt:
+            line = "quit-prompt";
+            break;
+        case Kind::quit:
+            line = "quit";
+            break;
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
         std::fflush(stdout);
@@ -620,7 +644,7 @@ private:
 };
 
 int run(const Options& options) {
-    std::vector<toolkit::headless::ScriptedPointer> script;
+    toolkit::headless::InputScript script;
     if (!options.script.empty()) {
         auto events = loadScript(options.script);
         if (!events) {
@@ -646,13 +670,15 @@ int run(const Options& options) {
         wendo::setMenuFailureHandler([&menuFailed](const std::string&) { menuFailed = true; });
         wendo::GameObserver* previous = wendo::setGameObserver(options.events ? &printer : nullptr);
         wendo::wireEngine(app.binding());
-        app.addPointers(script);
+        app.addPointers(script.pointers);
+        app.addDeviceEvents(script.devices);
         ShotWriter shots(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
-        for (int64_t frame = 0; frame < frames && !menuFailed; ++frame) {
+        // The player quitting from the menu ends the run as it ends the windowed game.
+        for (int64_t frame = 0; frame < frames && !menuFailed && !app.quitRequested(); ++frame) {
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
@@ -701,6 +727,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         printHelp(std::cout);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wendo-headless " WENDO_VERSION "\n";
         return 0;
     }
     return run(options);

@@ -30,8 +30,12 @@ void cut(const std::vector<Vec2>& in, int axis, double limit, double keep, std::
             out.push_back(a);
         }
         if ((da >= 0) != (db >= 0)) {
+            // The crossing lies on the line exactly, and the other coordinate between a's and b's:
+            // `a + (b - a) * t` at far coordinates rounds (or overflows) off the line by more than
+            // the whole box, which the later passes, cutting the other axis, never bring back.
             const double t = da / (da - db);
-            out.push_back(Vec2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            const double across = std::lerp(axis == 0 ? a.y : a.x, axis == 0 ? b.y : b.x, t);
+            out.push_back(axis == 0 ? Vec2{limit, across} : Vec2{across, limit});
         }
     }
 }
@@ -124,13 +128,15 @@ OutlineRef appendOutline(const Polylines& polygons, const cairo_matrix_t* matrix
     }
     Bounds bounds;
     const cairo_matrix_t m = matrix != nullptr ? *matrix : cairo_matrix_t{1, 0, 0, 1, 0, 0};
+    bool finite = true; // the bounds pass over a NaN
     for (size_t i = 0; i < n; ++i) {
         const Vec2 u = polygons.points[i];
         const Vec2 p{m.xx * u.x + m.xy * u.y + m.x0, m.yx * u.x + m.yy * u.y + m.y0};
         device[i] = p;
         bounds.add(p.x, p.y);
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
     }
-    if (bounds.empty() || !std::isfinite(bounds.minX + bounds.maxX + bounds.minY + bounds.maxY)) {
+    if (bounds.empty() || !finite) {
         return ref;
     }
     const bool far = bounds.minX < -safeReach || bounds.minY < -safeReach || bounds.maxX > safeReach ||

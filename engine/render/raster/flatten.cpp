@@ -121,8 +121,9 @@ void cubic(Builder& builder, const Vec2 p[4], double tolerance) {
     const double ddy =
         std::max(std::fabs(p[0].y - 2 * p[1].y + p[2].y), std::fabs(p[1].y - 2 * p[2].y + p[3].y));
     const double dd = std::sqrt(ddx * ddx + ddy * ddy);
-    const int steps =
-        std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / tolerance))), 1, maxCurveSteps);
+    // Bounded before the conversion: a far-flung curve asks for more steps than an int holds.
+    const double wanted = std::ceil(std::sqrt(0.75 * dd / tolerance));
+    const int steps = wanted < maxCurveSteps ? std::max(1, static_cast<int>(wanted)) : maxCurveSteps;
     if (steps == 1) {
         builder.line(p[3]);
         return;

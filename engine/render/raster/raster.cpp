@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -202,6 +203,12 @@ void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const Dr
     }
     if (command.text != nullptr) {
         const TextLayout& text = *command.text;
+        // The font's pixels per em on the device, at most its size times the longer image of a
+        // unit vector along either axis.
+        const cairo_matrix_t& m = command.matrix;
+        if (!(text.size * std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) <= maxFontPixels)) {
+            return;
+        }
         cairo_set_font_face(_cr, text.face);
         cairo_set_font_size(_cr, text.size);
         cairo_show_glyphs(_cr, text.glyphs.data(), static_cast<int>(text.glyphs.size()));

@@ -26,7 +26,7 @@ uint8_t coverageByte(float winding, bool evenOdd) {
         a -= 2.0f * std::floor(0.5f * a);
         a = a > 1.0f ? 2.0f - a : a;
     }
-    return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
+    return a >= 1.0f ? uint8_t{255} : static_cast<uint8_t>(a * 255.0f + 0.5f);
 }
 
 // Gathers a row's spans of full coverage, joining neighbours.

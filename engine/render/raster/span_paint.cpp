@@ -64,11 +64,14 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
     }
     const uint32_t* table = p.table;
     constexpr float last = gradientSize - 1;
+    // max(0, t) before min(t, last): a position that is NaN (a gradient mapped through a nearly
+    // singular matrix overflows floats to infinities that cancel) takes the first stop, where a
+    // clamp would pass it on to the integer conversion.
     if (p.source == SpanSource::linear) {
         const float t0 = static_cast<float>(p.tx * x + p.ty * y + p.t0), dt = static_cast<float>(p.tx);
 #pragma omp simd
         for (int32_t i = 0; i < len; ++i) {
-            const float t = std::clamp((t0 + dt * static_cast<float>(i)) * last + 0.5f, 0.0f, last);
+            const float t = std::min(std::max(0.0f, (t0 + dt * static_cast<float>(i)) * last + 0.5f), last);
             out[i] = static_cast<uint32_t>(t);
         }
         lookUp(table, out, len);
@@ -81,7 +84,7 @@ void fetchGradient(const SpanPaint& p, int32_t y, int32_t x, int32_t len, uint32
 #pragma omp simd
     for (int32_t i = 0; i < len; ++i) {
         const float fx = qx + dx * static_cast<float>(i), fy = qy + dy * static_cast<float>(i);
-        const float t = std::clamp((std::sqrt(fx * fx + fy * fy) - r0) * scale + 0.5f, 0.0f, last);
+        const float t = std::min(std::max(0.0f, (std::sqrt(fx * fx + fy * fy) - r0) * scale + 0.5f), last);
         out[i] = static_cast<uint32_t>(t);
     }
     lookUp(table, out, len);

@@ -154,7 +154,10 @@ private:
         switch (_style.join) {
         case CAIRO_LINE_JOIN_MITER: {
             const double limit = _style.miterLimit;
-            if (!reversal && 2 <= limit * limit * (1 + deviceAlong(in, out))) {
+            // The limit is tested on the device's angle, the miter made in this space: under a
+            // squashing transform a turn within the limit there can be a full reversal here, where
+            // the cosine rounds to -1 and the offset lines never meet.
+            if (!reversal && along > -1 && 2 <= limit * limit * (1 + deviceAlong(in, out))) {
                 emit(p + (nIn + nOut) * (_half / (1 + along)));
                 return;
             }

@@ -210,16 +210,29 @@ std::vector<Scene> scenes() {
                                                            CAIRO_LINE_JOIN_BEVEL};
                        const cairo_line_cap_t capOf[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
                                                          CAIRO_LINE_CAP_SQUARE};
+                       // One draw per statement, since the order in which a call's arguments are
+                       // evaluated is the compiler's. `yx` draws y first: the points come in the
+                       // order the budgets were set with.
+                       const auto xy = [&] {
+                           const double x = unit(random) * width;
+                           return Vec2{x, unit(random) * height};
+                       };
+                       const auto yx = [&] {
+                           const double y = unit(random) * height;
+                           return Vec2{unit(random) * width, y};
+                       };
                        for (int i = 0; i < 24; ++i) {
                            auto path = std::make_shared<PathGeometry>();
-                           path->moveTo(unit(random) * width, unit(random) * height);
+                           const Vec2 start = yx();
+                           path->moveTo(start.x, start.y);
                            for (int k = 0; k < 5; ++k) {
-                               const double x = unit(random) * width, y = unit(random) * height;
+                               const Vec2 end = xy();
                                if (k % 2 == 0) {
-                                   path->lineTo(x, y);
+                                   path->lineTo(end.x, end.y);
                                } else {
-                                   path->cubicTo(unit(random) * width, unit(random) * height,
-                                                 unit(random) * width, unit(random) * height, x, y);
+                                   const Vec2 c2 = yx();
+                                   const Vec2 c1 = yx();
+                                   path->cubicTo(c1.x, c1.y, c2.x, c2.y, end.x, end.y);
                                }
                            }
                            if (i % 3 == 0) {

@@ -275,7 +275,7 @@ void FontLibrary::empty(TextLayout& out) {
 }
 
 cairo_scaled_font_t* FontLibrary::runFont(const model::TextRun& run, cairo_font_face_t** fontFace) {
-    if (!(run.size > 0 && std::isfinite(run.size))) {
+    if (!(run.size > 0 && run.size <= maxFontPixels)) { // drawn as no text, as a run of no size is
         return nullptr;
     }
     cairo_font_face_t* resolved = face(run.fontFamily, run.weight).face.get();

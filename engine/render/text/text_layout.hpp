@@ -33,6 +33,11 @@ namespace orvo::render {
 // text drawn by the core matches Cairo's glyphs).
 constexpr double glyphTolerance = 0.1;
 
+// FreeType sizes a face to fewer than 65536 pixels per em; text asked for larger, in its own space
+// or on the device, is not drawn (Cairo would put its context in error, and 1.16 loses the scaled
+// font it fails to make).
+constexpr double maxFontPixels = 65535;
+
 // A text run rendered once into an alpha mask under one linear transform and sub-pixel phase:
 // drawing it again under a transform that differs only by whole pixels is one mask composite,
 // which (unlike glyph drawing) takes no lock shared between the raster threads.

@@ -184,23 +184,35 @@ void Binding::handlePointer(const PointerData& data) {
     _pointers.handle(clamped, _renderView.get());
 }
 
-int64_t Binding::addKeyListener(KeyListener listener) {
-    assert(isUiThread() && listener);
-    _keyListeners.emplace_back(_nextKeyListener, std::move(listener));
-    return _nextKeyListener++;
-}
-
-void Binding::removeKeyListener(int64_t id) {
-    assert(isUiThread());
-    std::erase_if(_keyListeners, [id](const auto& entry) { return entry.first == id; });
-}
-
 void Binding::handleKey(const KeyEvent& event) {
     assert(isUiThread());
-    // A copy: a listener may add or remove listeners.
-    const auto listeners = _keyListeners;
-    for (const auto& [id, listener] : listeners) {
-        listener(event);
+    if (_deviceListener != nullptr) {
+        _deviceListener->onKey(event);
+    }
+}
+
+void Binding::handleGamepad(const GamepadEvent& event) {
+    assert(isUiThread());
+    if (_deviceListener != nullptr) {
+        _deviceListener->onGamepad(event);
+    }
+}
+
+void Binding::handleFocus(FocusEvent event) {
+    assert(isUiThread());
+    if (event == FocusEvent::lost || event == FocusEvent::minimised) {
+        setWindowActive(false);
+    } else if (event == FocusEvent::gained) {
+        setWindowActive(true);
+    }
+    if (_deviceListener != nullptr) {
+        _deviceListener->onFocus(event);
+    }
+}
+
+void Binding::requestQuit() {
+    if (_compositor != nullptr) {
+        _compositor->quit();
     }
 }
 

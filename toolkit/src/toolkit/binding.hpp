@@ -3,6 +3,7 @@
 #include "toolkit/application.hpp"
 #include "toolkit/asset_bundle.hpp"
 #include "toolkit/audio/mixer.hpp"
+#include "toolkit/device_input.hpp"
 #include "toolkit/frame_scheduler.hpp"
 #include "toolkit/layer.hpp"
 #include "toolkit/listenable.hpp"
@@ -27,14 +28,6 @@ namespace toolkit {
 
 class Element;
 
-// A key pressed in the window. Letters arrive as their lower-case character; other keys are not
-// routed yet.
-struct KeyEvent {
-    char32_t character = 0;
-    bool repeat = false; // the key is held and the system repeats it
-};
-using KeyListener = std::function<void(const KeyEvent&)>;
-
 struct WindowMetrics {
     Size logicalSize{1280.0, 720.0};
     double devicePixelRatio = 1.0;
@@ -50,6 +43,8 @@ public:
     // Show `layers` in the window.
     virtual void composite(const LayerTree& layers, const WindowMetrics& metrics) = 0;
     virtual void setTitle(const std::string& /*title*/) {}
+    // The application asks to end the run (as closing the window does).
+    virtual void quit() {}
 };
 
 // The toolkit's per-process hub, owned by a backend: the UI task queue, frame scheduler, host method
@@ -102,11 +97,18 @@ public:
 
     // --- input ---
     void handlePointer(const PointerData& data);
-    // Key listeners are called in the order they were added; ids are never reused.
-    int64_t addKeyListener(KeyListener listener);
-    void removeKeyListener(int64_t id);
+    // Keyboard, controller and focus events go to the one device listener, if any is set.
+    void setDeviceInputListener(DeviceInputListener* listener) { _deviceListener = listener; }
+    DeviceInputListener* deviceInputListener() const { return _deviceListener; }
     void handleKey(const KeyEvent& event);
-    // False while the window has lost the focus or is minimised (always true headless).
+    void handleGamepad(const GamepadEvent& event);
+    // Also makes the window inactive on focus loss or minimising, and active again when it regains
+    // the focus (which restoring it gives), before the device listener hears of it.
+    void handleFocus(FocusEvent event);
+    // Asks the backend to end the run after the current frame.
+    void requestQuit();
+    // False while the window has lost the focus or is minimised (always true headless until a
+    // scripted focus loss).
     bool windowActive() const { return _windowActive; }
     // Notifies windowActivity()'s listeners when the value changes.
     void setWindowActive(bool active);
@@ -126,6 +128,7 @@ private:
     HostMessenger _messenger{_tasks};
     PipelineOwner _pipeline;
     PointerRouter _pointers;
+    DeviceInputListener* _deviceListener = nullptr;
     WindowMetrics _metrics;
     Compositor* _compositor = nullptr;
     std::string _title;
@@ -137,8 +140,6 @@ private:
     bool _frameRequested = false;
     bool _drawingPipeline = false;
     int64_t _framesDrawn = 0;
-    std::vector<std::pair<int64_t, KeyListener>> _keyListeners;
-    int64_t _nextKeyListener = 1;
     bool _windowActive = true;
     ChangeNotifier _windowActivity;
     audio::Mixer _mixer;

@@ -22,6 +22,9 @@
 //   Application, Page, Listener      the shell (title, theme, locales, home), a full-window page and an
 //                                    opaque pointer listener (down / move while down / up).
 //   ChangeNotifier                   listenables with listener ids.
+//   KeyEvent, GamepadEvent, FocusEvent
+//                                    keyboard, controller and window focus; Binding hands them to the
+//                                    one DeviceInputListener.
 //
 // Backends: toolkit::headless::HeadlessApp (virtual clock, scripted pointers, PNG capture, frame
 // timings) and toolkit::sdl::SdlApp (a real window). A program builds its widget tree and hands it over:
@@ -35,6 +38,7 @@
 #include "toolkit/binding.hpp"
 #include "toolkit/clock.hpp"
 #include "toolkit/codec.hpp"
+#include "toolkit/device_input.hpp"
 #include "toolkit/frame_scheduler.hpp"
 #include "toolkit/geometry.hpp"
 #include "toolkit/layer.hpp"

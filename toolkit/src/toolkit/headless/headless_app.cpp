@@ -68,6 +68,16 @@ void HeadlessApp::addPointers(const std::vector<ScriptedPointer>& events) {
     }
 }
 
+void HeadlessApp::addDeviceEvents(const std::vector<ScriptedDeviceEvent>& events) {
+    for (const ScriptedDeviceEvent& e : events) {
+        assert(std::isfinite(e.time) && e.time >= 0.0);
+        auto at = std::upper_bound(
+            _deviceScript.begin() + static_cast<std::ptrdiff_t>(_nextDevice), _deviceScript.end(), e,
+            [](const ScriptedDeviceEvent& a, const ScriptedDeviceEvent& b) { return a.time < b.time; });
+        _deviceScript.insert(at, e);
+    }
+}
+
 double HeadlessApp::virtualSeconds() const {
     return static_cast<double>(_frame) / static_cast<double>(_config.frameRate);
 }
@@ -138,6 +148,19 @@ void HeadlessApp::deliverDuePointers(double now) {
     }
 }
 
+void HeadlessApp::deliverDueDeviceEvents(double now) {
+    while (_nextDevice < _deviceScript.size() && _deviceScript[_nextDevice].time <= now + 1e-9) {
+        const ScriptedDeviceEvent e = _deviceScript[_nextDevice++];
+        if (const auto* key = std::get_if<KeyEvent>(&e.event)) {
+            _binding.handleKey(*key);
+        } else if (const auto* pad = std::get_if<GamepadEvent>(&e.event)) {
+            _binding.handleGamepad(*pad);
+        } else {
+            _binding.handleFocus(std::get<FocusEvent>(e.event));
+        }
+    }
+}
+
 void HeadlessApp::settle() {
     // Asset bytes and channel replies that are already on their way arrive before the frame, every run.
     // Bounded, so a task that keeps re-posting itself cannot hang the run.
@@ -156,6 +179,7 @@ void HeadlessApp::step() {
     _clock.set(_frame * ticksPerFrame);
     const double now = virtualSeconds();
     deliverDuePointers(now);
+    deliverDueDeviceEvents(now);
     settle();
     FrameTiming timing;
     timing.frame = _frame;

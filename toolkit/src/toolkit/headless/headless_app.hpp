@@ -50,6 +50,11 @@ public:
     // Events are kept sorted by time (stable for equal times).
     void addPointer(const ScriptedPointer& event);
     void addPointers(const std::vector<ScriptedPointer>& events);
+    // Keyboard, controller and focus events, delivered like pointer events (kept sorted by time; at
+    // equal times after the pointer events).
+    void addDeviceEvents(const std::vector<ScriptedDeviceEvent>& events);
+    // The application asked to end the run (Binding::requestQuit); the runner decides what to do.
+    bool quitRequested() const { return _quitRequested; }
     void setMetrics(const WindowMetrics& metrics) { _binding.setMetrics(metrics); }
 
     void runFrames(int64_t count);
@@ -79,8 +84,10 @@ public:
 
 private:
     void composite(const LayerTree& layers, const WindowMetrics& metrics) override;
+    void quit() override { _quitRequested = true; }
     void step();
     void deliverDuePointers(double now);
+    void deliverDueDeviceEvents(double now);
     void settle();
     void renderAudio();
 
@@ -89,6 +96,9 @@ private:
     Binding _binding;
     std::vector<ScriptedPointer> _script;
     size_t _nextScripted = 0;
+    std::vector<ScriptedDeviceEvent> _deviceScript;
+    size_t _nextDevice = 0;
+    bool _quitRequested = false;
     int64_t _frame = 0;
     std::multimap<int64_t, std::filesystem::path> _captures;
     std::vector<std::string> _captureErrors;

@@ -9,11 +9,13 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,11 +38,20 @@ struct SdlRelease {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
 };
 
 using SdlWindow = std::unique_ptr<SDL_Window, SdlRelease>;
 using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRelease>;
 using SdlTexture = std::unique_ptr<SDL_Texture, SdlRelease>;
+using SdlSurface = std::unique_ptr<SDL_Surface, SdlRelease>;
+using SdlController = std::unique_ptr<SDL_GameController, SdlRelease>;
+
+// SDL's drivers that open no visible window.
+bool drawsNowhere(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
 
 // SDL itself, shut down once everything made with it is gone.
 struct SdlLibrary {
@@ -101,6 +112,8 @@ struct SdlApp::Native {
     bool blendChecked = false;
     std::map<int64_t, Upload> uploads;
     std::set<int64_t> frozen;
+    // Open controllers by instance id; closed before the window and SDL go.
+    std::map<int64_t, SdlController> controllers;
 
     void wake() {
         if (!wakePending.exchange(true)) {
@@ -133,6 +146,13 @@ SdlApp::SdlApp(SdlConfig config)
         sdlFailure("cannot initialise SDL video");
     }
     n.library.initialised = true;
+    if (_config.requireVisibleDriver && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        throw NoDisplayError(std::string("SDL's video driver \"") +
+                             (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") +
+                             "\" shows no window");
+    }
+    // Controllers are welcome but not needed: without the subsystem the keyboard and mouse still play.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     n.wakeEvent = SDL_RegisterEvents(1);
     if (n.wakeEvent == static_cast<Uint32>(-1)) {
         sdlFailure("cannot register the wake event");
@@ -146,11 +166,21 @@ SdlApp::SdlApp(SdlConfig config)
                 0.9 * std::min(usable.w / _config.initialSize.width, usable.h / _config.initialSize.height);
         }
     }
-    const int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
-    n.window.reset(SDL_CreateWindow(_config.initialTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN));
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int width = std::max(1, static_cast<int>(std::lround(_config.initialSize.width * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(_config.initialSize.height * scale)));
+    SDL_Rect screen;
+    if (_config.fullscreen && SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+        // The whole screen from the start, also where no window manager applies the fullscreen state.
+        x = screen.x;
+        y = screen.y;
+        width = screen.w;
+        height = screen.h;
+    }
+    n.window.reset(SDL_CreateWindow(_config.initialTitle.c_str(), x, y, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                                        (_config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (n.window == nullptr) {
         sdlFailure("cannot open a window");
     }
@@ -278,15 +308,32 @@ void SdlApp::handleEvent(const void* raw) {
             _quit = true;
             break;
         default:
-            handleWindowEvent(e.window.event);
             break;
+        }
+        // Focus loss and minimising also make the binding's window inactive (which mutes the sound).
+        if (const std::optional<FocusEvent> focus = translateWindowEvent(e.window)) {
+            _binding.handleFocus(*focus);
         }
         return;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
         if (isFullscreenToggle(e.key)) {
             toggleFullscreen();
-        } else if (e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z) {
-            _binding.handleKey(KeyEvent{static_cast<char32_t>(e.key.keysym.sym), e.key.repeat != 0});
+        } else if (const std::optional<KeyEvent> key = translateKeyEvent(e.key)) {
+            _binding.handleKey(*key);
+        }
+        return;
+    case SDL_CONTROLLERDEVICEADDED:
+        openController(e.cdevice.which);
+        return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        closeController(e.cdevice.which);
+        return;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const std::optional<GamepadEvent> pad = translateGamepadEvent(e)) {
+            _binding.handleGamepad(*pad);
         }
         return;
     default:
@@ -297,22 +344,6 @@ void SdlApp::handleEvent(const void* raw) {
     SDL_GetWindowSize(_native->window.get(), &w, &h);
     if (const std::optional<PointerData> data = translatePointerEvent(e, WindowGeometry{w, h})) {
         _binding.handlePointer(*data);
-    }
-}
-
-// Losing the focus or being minimised makes the window inactive; taking the focus again (which
-// restoring from the task bar gives) makes it active.
-void SdlApp::handleWindowEvent(int event) {
-    switch (event) {
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_MINIMIZED:
-        _binding.setWindowActive(false);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        _binding.setWindowActive(true);
-        break;
-    default:
-        break;
     }
 }
 
@@ -362,6 +393,59 @@ int SdlApp::run(WidgetPtr root) {
     }
     _binding.detachRootWidget();
     return 0;
+}
+
+// SDL reports a controller plugged in (also those present at start) by device index; later events
+// name it by instance id.
+void SdlApp::openController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) {
+        return;
+    }
+    SdlController controller(SDL_GameControllerOpen(deviceIndex));
+    if (controller == nullptr) {
+        return;
+    }
+    const int64_t instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller.get()));
+    if (_native->controllers.count(instance) != 0) {
+        return; // already open; the new handle closes again
+    }
+    _native->controllers.emplace(instance, std::move(controller));
+    GamepadEvent event;
+    event.kind = GamepadEvent::Kind::connected;
+    event.device = instance;
+    _binding.handleGamepad(event);
+}
+
+void SdlApp::closeController(int64_t instance) {
+    if (_native->controllers.erase(instance) == 0) {
+        return;
+    }
+    GamepadEvent event;
+    event.kind = GamepadEvent::Kind::disconnected;
+    event.device = instance;
+    _binding.handleGamepad(event);
+}
+
+wendo::Status SdlApp::setWindowIcon(const std::filesystem::path& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
+        return wendo::fail(png.string() + ": " + image.message);
+    }
+    image.format = PNG_FORMAT_BGRA; // ARGB8888 in memory on a little-endian machine
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return wendo::fail(png.string() + ": " + image.message);
+    }
+    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), 32,
+        static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_BGRA32));
+    if (surface == nullptr) {
+        return wendo::fail(png.string() + ": " + SDL_GetError());
+    }
+    // SDL copies the pixels; the surface may go at once.
+    SDL_SetWindowIcon(_native->window.get(), surface.get());
+    return {};
 }
 
 void SdlApp::setTitle(const std::string& title) {

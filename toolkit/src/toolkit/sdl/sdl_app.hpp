@@ -1,12 +1,14 @@
 #pragma once
 
 #include "toolkit/binding.hpp"
+#include "wendo/result.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct SDL_Window;
@@ -26,6 +28,16 @@ struct SdlConfig {
     std::filesystem::path assetBase;    // folder holding "assets/"; empty: next to the executable
     bool allowVsync = true;             // false forces timer pacing
     bool audio = true;                  // open the sound device (a machine without one runs silent)
+    bool fullscreen = false;            // start in desktop fullscreen
+    // Refuse SDL's drivers that show nothing ("offscreen", "dummy"): the constructor throws
+    // NoDisplayError instead of running an invisible window.
+    bool requireVisibleDriver = false;
+};
+
+// No video driver that shows a window: SDL found no display, or only a driver that draws nowhere.
+class NoDisplayError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct SdlStats {
@@ -37,7 +49,9 @@ struct SdlStats {
 // A resizable high-DPI SDL window running the toolkit. Construction initialises SDL and opens the window
 // (throws std::runtime_error with SDL's reason on failure); run() drives the event loop until the window
 // is closed or requestQuit() is called; destruction tears down the widget tree, then SDL. F11 and
-// Alt+Enter toggle desktop fullscreen.
+// Alt+Enter toggle desktop fullscreen. Keys, game controllers (opened as they are plugged in, mapped
+// by SDL's own controller database and SDL_GAMECONTROLLERCONFIG) and focus changes go to the
+// binding's device listener.
 class SdlApp final : private Compositor {
 public:
     explicit SdlApp(SdlConfig config = {});
@@ -52,6 +66,8 @@ public:
     int run(WidgetPtr root);
     // Thread-safe; run() returns after the current iteration.
     void requestQuit();
+    // Sets the window's icon from a PNG file; fails with why it could not.
+    wendo::Status setWindowIcon(const std::filesystem::path& png);
     // Shows a modal error box over the window (or alone when the platform cannot parent it) and
     // returns when the user closes it. Returns false when no box could be shown.
     bool showError(const std::string& title, const std::string& message) const;
@@ -70,12 +86,14 @@ private:
     void textureFrameReady(const textures::Texture& texture) override;
     void composite(const LayerTree& layers, const WindowMetrics& metrics) override;
     void setTitle(const std::string& title) override;
+    void quit() override { requestQuit(); }
+    void openController(int deviceIndex);
+    void closeController(int64_t instance);
     void updateMetrics();
     void detectPacing();
     bool pumpEvents(int timeoutMs);
     void handleEvent(const void* event);
     void toggleFullscreen();
-    void handleWindowEvent(int event);
 
     SdlConfig _config;
     std::unique_ptr<Native> _native;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/device_input.hpp"
 #include "toolkit/pointer_event.hpp"
 
 #include <SDL.h>
@@ -21,5 +22,16 @@ std::optional<PointerData> translatePointerEvent(const SDL_Event& event, const W
 
 // F11 or Alt+Enter.
 bool isFullscreenToggle(const SDL_KeyboardEvent& key);
+
+// A key press or release (letters by their physical place, so WASD works on any layout); the
+// fullscreen toggle and keys the toolkit does not name give nullopt.
+std::optional<KeyEvent> translateKeyEvent(const SDL_KeyboardEvent& key);
+
+// A controller's axis motion or button press or release, with the controller's instance id as the
+// device; axes scaled to -1..1 (sticks) and 0..1 (triggers). Everything else gives nullopt.
+std::optional<GamepadEvent> translateGamepadEvent(const SDL_Event& event);
+
+// Focus loss and gain, minimise and restore; other window events give nullopt.
+std::optional<FocusEvent> translateWindowEvent(const SDL_WindowEvent& window);
 
 } // namespace toolkit::sdl
