@@ -86,6 +86,10 @@ struct LiveCounts {
 
 LiveCounts liveCounts();
 
+// The next frame the engine's renderer finishes ("flush"), written into `*out` in the frame capture
+// format (engine/render/record/frame_capture.hpp); null cancels it. For tools that capture frames.
+void captureNextFrame(std::vector<uint8_t>* out);
+
 // Every refused file goes through here (break here to catch them). It prints nothing: the caller of
 // "loadOrvoFile" gets 0 and alone knows which file the bytes came from, so it names the file and the
 // reason on its own one line. `reason` is a static string; the latest one stays readable.

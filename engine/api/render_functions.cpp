@@ -97,6 +97,10 @@ void prepareDrawCache(runtime::ArtboardInstance& artboard) {
     context().painter.prepare(artboard, cacheFor(artboard));
 }
 
+void captureNextFrame(std::vector<uint8_t>* out) {
+    context().renderer->captureNextFrame(out);
+}
+
 void clear(uint64_t textureId, uint32_t color) {
     RenderContext& ctx = context();
     if (ctx.textureId >= 0) {

@@ -3,9 +3,11 @@
 #include "api/orvo_api.hpp"
 #include "api/symbol_table.hpp"
 #include "orvo_kestro.hpp"
+#include "render/raster/cpu_budget.hpp"
 #include "src/native_functions.hpp"
 #include "toolkit/texture_channel.hpp"
 
+#include <charconv>
 #include <type_traits>
 
 namespace wendo {
@@ -24,6 +26,19 @@ void wireEngine(toolkit::Binding& binding) {
     const orvo::api::Symbol* table = orvo::api::symbolTable(&count);
     kestro::native::installSymbolTableCopy(table, count);
     toolkit::registerTextureChannel(binding.messenger());
+}
+
+void setRasterThreads(unsigned threads) {
+    orvo::render::setRasterThreads(threads);
+}
+
+std::optional<unsigned> parseRasterThreads(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > maxRasterThreads) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace wendo

@@ -38,6 +38,7 @@ constexpr const char* helpKeys =
 struct Options {
     toolkit::sdl::SdlConfig window;
     wendo::SoundSettings sound;
+    unsigned threads = 0; // 0: one per core the process may use
     bool help = false;
     bool version = false;
 };
@@ -103,6 +104,19 @@ const wendo::OptionTable<Options>& optionTable() {
              o.sound.volume = *volume;
              return {};
          }},
+        {"--threads", nullptr, "N",
+         "draw with N raster threads (1 to 256; default: one per core the process may\nuse, from its CPU "
+         "affinity and its cgroup's CPU quota)",
+         [](Options& o, std::string_view value) -> wendo::Status {
+             const auto threads = wendo::parseRasterThreads(value);
+             if (!threads) {
+                 return wendo::fail("--threads takes a whole number from 1 to " +
+                                    std::to_string(wendo::maxRasterThreads) + ", not '" + std::string(value) +
+                                    "'");
+             }
+             o.threads = *threads;
+             return {};
+         }},
         {"--version", nullptr, nullptr, "print the version",
          [](Options& o, std::string_view) -> wendo::Status {
              o.version = true;
@@ -154,6 +168,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     wendo::setSoundSettings(options.sound);
+    wendo::setRasterThreads(options.threads);
     if (!hasDisplay()) {
         std::cerr << noDisplay << " (DISPLAY and WAYLAND_DISPLAY are unset)\n";
         return 1;

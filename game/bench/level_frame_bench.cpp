@@ -9,8 +9,8 @@
 // 5.5 s, 1800 at 9.5 s), so its percentiles mix light and heavy frames; the window's last second,
 // the densest view, is reported on its own too.
 //
-// Usage: level_frame_bench [--size WxH]... [--from S] [--to S] [--frames]; other arguments (make bench passes
-// Google Benchmark's) are ignored.
+// Usage: level_frame_bench [--size WxH]... [--ratio R] [--threads N] [--from S] [--to S] [--frames];
+// other arguments (make bench passes Google Benchmark's) are ignored.
 
 #include "allocator_setup.hpp"
 #include "engine_wiring.hpp"
@@ -150,7 +150,7 @@ std::vector<toolkit::headless::ScriptedPointer> scaledScript(toolkit::Size size)
     return events;
 }
 
-Run replay(toolkit::Size size, double from, double to, bool stages) {
+Run replay(toolkit::Size size, double ratio, double from, double to, bool stages) {
     wendo::GameRandom::seedAll(seed);
     Run run;
     LoadWatcher watcher;
@@ -158,6 +158,7 @@ Run replay(toolkit::Size size, double from, double to, bool stages) {
     {
         toolkit::headless::HeadlessConfig config;
         config.logicalSize = size;
+        config.devicePixelRatio = ratio;
         config.assetBase = WENDO_ASSET_BASE;
         toolkit::headless::HeadlessApp app(config);
         wendo::wireEngine(app.binding());
@@ -227,8 +228,8 @@ long framesWithAllocations(const std::vector<Frame>& frames) {
         std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.allocations > 0; }));
 }
 
-void report(toolkit::Size size, const Run& plain, const Run& staged, double to, bool perFrame) {
-    std::printf("level %gx%g ", size.width, size.height);
+void report(toolkit::Size size, double ratio, const Run& plain, const Run& staged, double to, bool perFrame) {
+    std::printf("level %gx%g ratio=%g ", size.width, size.height, ratio);
     printTimes(plain.frames);
     std::printf(" load_ms=%.1f\n", plain.loadMs);
     std::printf(
@@ -272,19 +273,23 @@ bool parseSize(std::string_view text, toolkit::Size& size) {
 int main(int argc, char** argv) {
     wendo::setUpAllocator(argv);
     std::vector<toolkit::Size> sizes;
-    double from = 5.5, to = 9.5;
+    double from = 5.5, to = 9.5, ratio = 1.0;
     bool perFrame = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("usage: level_frame_bench [--size WxH]... [--from S] [--to S] [--frames]\n"
-                        "Replays the level's first fight (seed %llu) and prints frame times, allocations\n"
-                        "per frame and the frame's stages; default sizes 1280x720 and 1920x1080, frames\n"
-                        "from 5.5 s to 9.5 s of virtual time. The window's last second is reported on its\n"
-                        "own too: the crowd grows through the window, and is densest there. --frames\n"
-                        "also prints each frame of the first run (virtual time, wall and CPU ms,\n"
-                        "allocations), to find the frames behind a percentile.\n",
-                        static_cast<unsigned long long>(seed));
+            std::printf(
+                "usage: level_frame_bench [--size WxH]... [--ratio R] [--threads N] [--from S] [--to S]\n"
+                "                         [--frames]\n"
+                "Replays the level's first fight (seed %llu) and prints frame times, allocations\n"
+                "per frame and the frame's stages; default sizes 1280x720 and 1920x1080, frames\n"
+                "from 5.5 s to 9.5 s of virtual time. The window's last second is reported on its\n"
+                "own too: the crowd grows through the window, and is densest there. --frames\n"
+                "also prints each frame of the first run (virtual time, wall and CPU ms,\n"
+                "allocations), to find the frames behind a percentile. --ratio sets the device\n"
+                "pixel ratio (2: a 4K screen at 1920x1080), --threads the raster threads\n"
+                "(default: one per core the process may use).\n",
+                static_cast<unsigned long long>(seed));
             return 0;
         }
         if (arg == "--frames") {
@@ -296,6 +301,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sizes.push_back(size);
+        } else if (i + 1 < argc && arg == "--threads") {
+            const auto threads = wendo::parseRasterThreads(argv[++i]);
+            if (!threads) {
+                std::fprintf(stderr, "level_frame_bench: --threads takes 1 to %u, not '%s'\n",
+                             wendo::maxRasterThreads, argv[i]);
+                return 2;
+            }
+            wendo::setRasterThreads(*threads);
+        } else if (i + 1 < argc && arg == "--ratio") {
+            char* end = nullptr;
+            ratio = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(ratio > 0) || ratio > 8) {
+                std::fprintf(stderr, "level_frame_bench: --ratio takes a number above 0 and at most 8\n");
+                return 2;
+            }
         } else if (i + 1 < argc && (arg == "--from" || arg == "--to")) {
             char* end = nullptr;
             const double value = std::strtod(argv[++i], &end);
@@ -310,9 +330,9 @@ int main(int argc, char** argv) {
         sizes = {toolkit::Size{1280.0, 720.0}, toolkit::Size{1920.0, 1080.0}};
     }
     for (const toolkit::Size& size : sizes) {
-        const Run plain = replay(size, from, to, false);
-        const Run staged = replay(size, from, to, true);
-        report(size, plain, staged, to, perFrame);
+        const Run plain = replay(size, ratio, from, to, false);
+        const Run staged = replay(size, ratio, from, to, true);
+        report(size, ratio, plain, staged, to, perFrame);
     }
     return 0;
 }

@@ -55,9 +55,9 @@ constexpr const char* helpIntro =
     "advances exactly one frame per frame.\n";
 
 constexpr const char* helpExit =
-    "Exit status: 0 on success, 1 when the run fails (a script, screenshot or sound that cannot be\n"
-    "written, or the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2 on bad\n"
-    "arguments.\n";
+    "Exit status: 0 on success, 1 when the run fails (a script, screenshot, capture or sound that cannot\n"
+    "be written, or the menu's own file assets/intro.orvo missing or damaged: the run stops at once), 2\n"
+    "on bad arguments.\n";
 
 struct Shot {
     double seconds = 0;
@@ -73,6 +73,7 @@ struct Options {
     std::optional<double> seconds;
     std::optional<int64_t> frames;
     std::vector<Shot> shots;
+    std::vector<Shot> captures;
     bool events = false;
     bool stats = false;
     double statsFrom = 0.0;
@@ -81,6 +82,7 @@ struct Options {
     std::string audio;
     wendo::SoundSettings sound;
     std::filesystem::path assets;
+    unsigned threads = 0; // 0: one per core the process may use
     bool help = false;
     bool version = false;
 };
@@ -131,6 +133,20 @@ wendo::Result<T> numberIn(std::string_view option, std::string_view value, T low
         return wendo::fail(std::string(option) + " takes " + what + ", not '" + std::string(value) + "'");
     }
     return *number;
+}
+
+// A SECONDS:FILE value of `option` (--shot, --capture), added to `list`.
+wendo::Status timedFile(const char* option, const char* file, std::string_view value,
+                        std::vector<Shot>& list) {
+    const size_t colon = value.find(':');
+    const auto seconds =
+        colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
+    if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
+        return wendo::fail(std::string(option) + " takes SECONDS:" + file +
+                           " with SECONDS from 0 to 86400, not '" + std::string(value) + "'");
+    }
+    list.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
+    return {};
 }
 
 // A flag's row: sets `field`.
@@ -220,16 +236,13 @@ const wendo::OptionTable<Options>& optionTable() {
         {"--shot", nullptr, "SECONDS:FILE",
          "write the frame at that virtual time as a PNG (repeatable); a time before\n"
          "the first drawn frame writes that first frame",
-         [](Options& o, std::string_view value) -> Status {
-             const size_t colon = value.find(':');
-             const auto seconds =
-                 colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
-             if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
-                 return fail("--shot takes SECONDS:FILE.png with SECONDS from 0 to 86400, not '" +
-                             std::string(value) + "'");
-             }
-             o.shots.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
-             return {};
+         [](Options& o, std::string_view value) { return timedFile("--shot", "FILE.png", value, o.shots); }},
+        {"--capture", nullptr, "SECONDS:FILE",
+         "write the display list of the frame at that virtual time as a frame capture\n"
+         "(repeatable; docs/frame-capture.md): its outlines, paints, clips, text and a\n"
+         "digest of its picture, for render_bench to replay",
+         [](Options& o, std::string_view value) {
+             return timedFile("--capture", "FILE", value, o.captures);
          }},
         flag("--events",
              "print one line per game event on stdout as it happens:\n"
@@ -303,6 +316,18 @@ const wendo::OptionTable<Options>& optionTable() {
              }
              return volume ? Status() : volume.failure();
          }},
+        {"--threads", nullptr, "N",
+         "draw with N raster threads (1 to 256; default: one per core the process may\n"
+         "use, from its CPU affinity and its cgroup's CPU quota)",
+         [](Options& o, std::string_view value) -> Status {
+             const auto threads = wendo::parseRasterThreads(value);
+             if (!threads) {
+                 return fail("--threads takes a whole number from 1 to " +
+                             std::to_string(wendo::maxRasterThreads) + ", not '" + std::string(value) + "'");
+             }
+             o.threads = *threads;
+             return {};
+         }},
         {"--help", "-h", nullptr, "this text",
          [](Options& o, std::string_view) -> Status {
              o.help = true;
@@ -371,6 +396,12 @@ bool parseArguments(int argc, char** argv, Options& options) {
     for (const Shot& shot : options.shots) {
         if (shotFrame(options, shot) >= frameCount(options)) {
             return fail("--shot at " + std::to_string(shot.seconds) + " s is after the run's last frame");
+        }
+    }
+    for (const Shot& capture : options.captures) {
+        if (shotFrame(options, capture) >= frameCount(options)) {
+            return fail("--capture at " + std::to_string(capture.seconds) +
+                        " s is after the run's last frame");
         }
     }
     return true;
@@ -643,6 +674,62 @@ private:
     std::vector<std::string> _errors;
 };
 
+// Captures, like shots, take the first frame drawn at or after their time: the engine is asked to
+// capture before that frame runs, and the bytes are written once a frame has finished a picture.
+class CaptureWriter {
+public:
+    explicit CaptureWriter(const Options& options) {
+        for (const Shot& capture : options.captures) {
+            _pending.push_back({shotFrame(options, capture), capture.path});
+        }
+        std::stable_sort(_pending.begin(), _pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
+    }
+    ~CaptureWriter() { orvo::api::captureNextFrame(nullptr); }
+    CaptureWriter(const CaptureWriter&) = delete;
+    CaptureWriter& operator=(const CaptureWriter&) = delete;
+
+    void beforeFrame(int64_t frame) {
+        if (!_armed && _next < _pending.size() && _pending[_next].frame <= frame) {
+            _bytes.clear();
+            orvo::api::captureNextFrame(&_bytes);
+            _armed = true;
+        }
+    }
+
+    void afterFrame() {
+        if (!_armed || _bytes.empty()) {
+            return;
+        }
+        _armed = false;
+        const std::string& path = _pending[_next++].path;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(_bytes.data()), static_cast<std::streamsize>(_bytes.size()));
+        if (!out.flush()) {
+            _errors.push_back(path + ": cannot be written");
+        }
+    }
+
+    std::vector<std::string> finish() {
+        orvo::api::captureNextFrame(nullptr);
+        for (; _next < _pending.size(); ++_next) {
+            _errors.push_back(_pending[_next].path + ": no frame was drawn");
+        }
+        return _errors;
+    }
+
+private:
+    struct Pending {
+        int64_t frame;
+        std::string path;
+    };
+    std::vector<Pending> _pending;
+    size_t _next = 0;
+    bool _armed = false;
+    std::vector<uint8_t> _bytes;
+    std::vector<std::string> _errors;
+};
+
 int run(const Options& options) {
     toolkit::headless::InputScript script;
     if (!options.script.empty()) {
@@ -653,6 +740,7 @@ int run(const Options& options) {
         script = std::move(*events);
     }
     wendo::GameRandom::seedAll(options.seed);
+    wendo::setRasterThreads(options.threads);
     std::vector<FrameCost> costs;
     int status = 0;
     {
@@ -673,15 +761,18 @@ int run(const Options& options) {
         app.addPointers(script.pointers);
         app.addDeviceEvents(script.devices);
         ShotWriter shots(options);
+        CaptureWriter captures(options);
         toolkit::headless::FrameTiming last;
         app.setFrameTimingListener([&](const toolkit::headless::FrameTiming& timing) { last = timing; });
         app.attach(std::make_shared<wendo::MyApp>());
         const int64_t frames = frameCount(options);
         // The player quitting from the menu ends the run as it ends the windowed game.
         for (int64_t frame = 0; frame < frames && !menuFailed && !app.quitRequested(); ++frame) {
+            captures.beforeFrame(frame);
             const double cpuStart = processCpuSeconds();
             app.runFrames(1);
             const double cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
+            captures.afterFrame();
             // Kept only when asked for: a soak run must not grow by a record per frame.
             if (options.stats && last.drew && last.virtualSeconds >= options.statsFrom - 1e-9) {
                 costs.push_back(FrameCost{last.wallSeconds * 1000.0, cpuMs});
@@ -690,6 +781,10 @@ int run(const Options& options) {
         }
         for (const std::string& error : shots.finish()) {
             std::cerr << "wendo-headless: screenshot failed: " << error << "\n";
+            status = 1;
+        }
+        for (const std::string& error : captures.finish()) {
+            std::cerr << "wendo-headless: capture failed: " << error << "\n";
             status = 1;
         }
         if (!options.audio.empty()) {

@@ -196,6 +196,22 @@ void CommandExecutor::cairoExecute(const std::vector<ClipEntry>& clips, const Dr
         cairo_set_operator(_cr, paint.op);
         _op = paint.op;
     }
+    // A command changes the pixels of its box only, as the core's draws do, whatever the band: the
+    // renderer's boxes hold all a draw reaches, but a frame capture's bytes need not. (The source and
+    // operator were set before the save, so that what the executor remembers of them stays true.)
+    cairo_save(_cr);
+    cairo_identity_matrix(_cr);
+    cairo_new_path(_cr);
+    cairo_rectangle(_cr, command.box.x0, command.box.y0, command.box.x1 - command.box.x0,
+                    command.box.y1 - command.box.y0);
+    cairo_clip(_cr);
+    cairo_set_matrix(_cr, &command.matrix);
+    cairoDraw(command);
+    cairo_restore(_cr);
+}
+
+void CommandExecutor::cairoDraw(const DrawCommand& command) {
+    const PaintSnapshot& paint = command.paint;
     if (command.mask != nullptr) {
         cairo_identity_matrix(_cr);
         cairo_mask_surface(_cr, command.mask->lane(_lane), command.maskX, command.maskY);
@@ -298,12 +314,23 @@ void BandRasterizer::splitRows(const DisplayList& list, const Surface& target) {
     }
 }
 
-// Bands of tileRows rows, the last taking the remainder.
+int32_t BandRasterizer::tileRows(int32_t height, unsigned threads) {
+    assert(height > 0 && threads > 0);
+    int32_t rows = maxTileRows;
+    const int64_t wanted = static_cast<int64_t>(tilesPerThread) * threads;
+    while (rows > minTileRows && rows / 2 < height && (height + rows - 1) / rows < wanted) {
+        rows /= 2;
+    }
+    return rows;
+}
+
+// Tiles of tileRows rows, the last taking the remainder.
 void BandRasterizer::splitTiles(const Surface& target) {
-    const size_t tiles = std::max<size_t>(static_cast<size_t>((target.height + tileRows - 1) / tileRows), 1);
+    const int32_t rows = tileRows(target.height, threads());
+    const size_t tiles = static_cast<size_t>((target.height + rows - 1) / rows);
     _splits.resize(tiles + 1);
     for (size_t i = 0; i < tiles; ++i) {
-        _splits[i] = static_cast<int32_t>(i) * tileRows;
+        _splits[i] = static_cast<int32_t>(i) * rows;
     }
     _splits[tiles] = target.height;
 }
@@ -454,11 +481,17 @@ void BandRasterizer::rasterizeShare(unsigned share) {
 // no draw hides the band.
 std::optional<size_t> BandRasterizer::firstVisible(const Band& band) const {
     const DeviceBox rect{0, band.y0, band.target.width, band.y1};
+    const std::vector<DrawCommand>& draws = _list->draws();
     for (size_t i = _draws.size(); i-- > 0;) {
         const DeviceBox& replaced = _draws[i].replaced;
+        // A draw changes pixels of its box only, even where its outline reaches further (a text
+        // run's glyphs beyond the run's ink box, or a capture's box drawn from other bytes).
+        const DeviceBox& box = draws[i].box;
+        const bool boxHolds =
+            box.x0 <= 0 && box.x1 >= band.target.width && box.y0 <= band.y0 && box.y1 >= band.y1;
         if ((replaced.x0 <= 0 && replaced.x1 >= band.target.width && replaced.y0 <= band.y0 &&
              replaced.y1 >= band.y1) ||
-            hidesWhole(_draws[i], rect)) {
+            (boxHolds && hidesWhole(_draws[i], rect))) {
             return i;
         }
     }

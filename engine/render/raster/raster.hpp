@@ -81,6 +81,7 @@ public:
 private:
     void applyClip(const std::vector<ClipEntry>& clips, int32_t index);
     void cairoExecute(const std::vector<ClipEntry>& clips, const DrawCommand& command);
+    void cairoDraw(const DrawCommand& command);
     bool maskFor(const std::vector<ClipEntry>& clips, int32_t index, CoreRaster& core);
     bool coreMask(const std::vector<ClipEntry>& clips, const DrawCommand& command);
 
@@ -136,11 +137,16 @@ public:
     // Bytes of that storage the last frame used, or (held) bytes it holds.
     size_t scratchBytes(bool held) const;
     // Bands of the last rasterize; mask lanes 0 to bands() - 1 are in use. With Cairo alone there
-    // is one band per thread, split by estimated cost; with the core, bands of tileRows rows (a
+    // is one band per thread, split by estimated cost; with the core, tiles of tileRows(...) rows (a
     // band's pixels stay in the cache while every command is drawn on them), which the threads
     // take in turn.
     unsigned bands() const { return static_cast<unsigned>(_bands.size()); }
-    static constexpr int32_t tileRows = 64;
+    // Rows of the core's tiles for a target `height` rows high drawn by `threads` threads: 64, the
+    // best for one or two threads, halved (down to 16) while that leaves fewer than tilesPerThread
+    // tiles a thread, so that every thread has work and the last tile to finish is a short one.
+    static int32_t tileRows(int32_t height, unsigned threads);
+    static constexpr int32_t maxTileRows = 64, minTileRows = 16;
+    static constexpr unsigned tilesPerThread = 3;
 
     // With timing on, lastBandSeconds holds the thread CPU seconds each thread's share took in the
     // last rasterize, the first share (on the calling thread) first: lets a benchmark on a busy

@@ -3,12 +3,13 @@
 #include "render/color.hpp"
 #include "render/matrix.hpp"
 #include "render/raster/blend_mode.hpp"
+#include "render/raster/cpu_budget.hpp"
 #include "render/raster/stroker.hpp"
+#include "render/record/frame_capture.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <thread>
 
 namespace orvo::render {
 
@@ -78,7 +79,7 @@ Renderer::Renderer(const RendererOptions& options)
     if (_options.mode == RasterMode::banded) {
         unsigned threads = _options.threads;
         if (threads == 0) {
-            threads = std::max(1u, std::thread::hardware_concurrency());
+            threads = rasterThreads();
         }
         _rasterizer = std::make_unique<BandRasterizer>(threads);
     }
@@ -134,7 +135,14 @@ void Renderer::beginFrame(const Surface* target, bool clear, uint32_t clearColor
 void Renderer::endFrame() {
     if (_hasTarget) {
         if (_options.mode == RasterMode::banded) {
+            if (_capture != nullptr) {
+                *_capture = encodeCapture(_list, _target.width, _target.height, 0);
+            }
             _rasterizer->rasterize(_list, _target, _options.raster, _fontOptions);
+            if (_capture != nullptr) {
+                patchCaptureDigest(*_capture, pictureDigest(_target));
+                _capture = nullptr;
+            }
         } else {
             cairo_surface_flush(_directSurface.get());
         }

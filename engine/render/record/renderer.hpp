@@ -25,7 +25,7 @@ enum class RasterMode : uint8_t { direct, banded };
 
 struct RendererOptions {
     RasterMode mode = RasterMode::banded;
-    unsigned threads = 0;  // banded mode; 0: one per core
+    unsigned threads = 0;  // banded mode; 0: rasterThreads(), one per core the process may use
     RasterSettings raster; // the raster core
 
     // Cairo alone tuned for speed: 4 x 4-sample anti-aliasing and curves flattened to within half a
@@ -79,6 +79,10 @@ public:
     // restore undoes it.
     void clip(const std::shared_ptr<const PathGeometry>& path, const cairo_matrix_t* local = nullptr);
 
+    // Writes the next frame that ends (in banded mode: direct mode records no list) into `*out` in the
+    // frame capture format (frame_capture.hpp), its picture's digest included; null cancels it.
+    void captureNextFrame(std::vector<uint8_t>* out) { _capture = out; }
+
     const RendererOptions& options() const { return _options; }
     // The banded rasteriser (null in direct mode), for measurements.
     BandRasterizer* rasterizer() { return _rasterizer.get(); }
@@ -106,6 +110,7 @@ private:
     std::vector<State> _stack;
     DisplayList _list;
     std::unique_ptr<BandRasterizer> _rasterizer;
+    std::vector<uint8_t>* _capture = nullptr;
     // Frames in a row that used under a quarter of the storage the list and the rasterizer hold.
     unsigned _idleFrames = 0;
     uint64_t _idleReleases = 0;
