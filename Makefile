@@ -13,6 +13,8 @@ PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 FUZZ_SECONDS ?= 600
+# The window soak runs on this X display; empty: on a private one (xvfb-run).
+SOAK_DISPLAY ?=
 # Tests run in parallel, one at a time per core this process may use (nproc honours the CPU affinity);
 # tests that must not run beside others say so in their CTest properties (RUN_SERIAL, RESOURCE_LOCK).
 TEST_JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -97,15 +99,23 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.2; \
 	done
 
-# Long play: 10,000 frames (at least eight levels) under AddressSanitizer + LeakSanitizer, then 36,000
-# frames optimised with resident memory growth below 1 MiB from the second level's end to the last's.
+# Long play, headless: 20,000 frames (at least 16 levels) under AddressSanitizer + LeakSanitizer at
+# 640x360, where the heap in use at the menus must grow by less than 256 KiB from the first levels to
+# the last; 36,000 frames optimised at 640x360 with resident memory growth below 1 MiB; 12,000 at
+# 1280x720; a level played to the end of the road at 960x540. Then the windowed game under
+# AddressSanitizer on an X server for three minutes: sessions closed on the title and mid-level, the
+# window resized as they go (on SOAK_DISPLAY, or a private one).
 soak: deps
 	cmake --preset asan
-	cmake --build --preset asan --target wendo-headless
-	sh tools/soak/soak.sh build/asan/wendo-headless 10000 8
+	cmake --build --preset asan --target wendo-headless wendo
+	sh tools/soak/soak.sh --heap-limit 256 build/asan/wendo-headless 20000 16
 	cmake --preset release
 	cmake --build --preset release --target wendo-headless
-	sh tools/soak/soak.sh build/release/wendo-headless 36000 8 1024
+	sh tools/soak/soak.sh --rss-limit 1024 build/release/wendo-headless 36000 8
+	sh tools/soak/soak.sh --size 1280x720 build/release/wendo-headless 12000 8
+	sh tools/soak/soak.sh --size 960x540 --script tools/soak/road_script.txt --min-ends 1 \
+	  build/release/wendo-headless 18000 1
+	DISPLAY=$(SOAK_DISPLAY) sh tools/soak/window_soak.sh build/asan/wendo 180
 
 # Fuzz targets: the .orvo reader, everything after it (instances, state machines and drawing), the
 # asset compiler (a whole JSON source, and SVG path data), the method channel codec, the WAV reader

@@ -3,7 +3,11 @@
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -26,13 +30,55 @@ namespace wendo {
 //   them resident, a different few hundred after every level. Measured over 45 levels of play, the
 //   resident memory grew by about 1 MiB with the cache and by under half of that without; the frame
 //   time did not change, and a level's load varied as much either way (156-224 ms). The cache is a
-//   start-up setting only (the GLIBC_TUNABLES variable), so the process starts itself again once
-//   with it set; a variable the user set is left as it is.
+//   start-up setting only (the GLIBC_TUNABLES variable, read by the dynamic loader before any code of
+//   ours runs; mallopt has no such setting), so the process starts itself again once with it set; a
+//   variable the user set is left as it is.
+//
+// The restart runs /proc/self/exe again, which is this program only when the kernel started it
+// directly. Under valgrind (its tool is the executable) or when the dynamic loader was started by
+// hand (`ld.so ./wendo`, the loader is), a restart would run the wrong program or lose the run's
+// set-up, so there the process runs on with the cache.
+namespace {
+
+#if defined(__GLIBC__) && !defined(WENDO_SANITIZER_ALLOCATOR)
+// True when the file /proc/self/exe names is the one this function's code was loaded from, found by
+// the code's address in /proc/self/maps (device and inode compared, not names).
+bool startedDirectly() {
+    struct stat exe {};
+    if (stat("/proc/self/exe", &exe) != 0) {
+        return false;
+    }
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (maps == nullptr) {
+        return false;
+    }
+    const auto here = reinterpret_cast<uintptr_t>(&startedDirectly);
+    bool same = false;
+    char line[PATH_MAX + 128];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*s %x:%x %lu", &start, &end, &major, &minor, &inode) == 5 &&
+            here >= start && here < end) {
+            same = inode == exe.st_ino && makedev(major, minor) == exe.st_dev;
+            break;
+        }
+    }
+    std::fclose(maps);
+    return same;
+}
+#endif
+
+} // namespace
+
 void setUpAllocator(char** argv) {
 #if defined(__GLIBC__) && !defined(WENDO_SANITIZER_ALLOCATOR)
     mallopt(M_ARENA_MAX, 1);
     constexpr const char* tunables = "GLIBC_TUNABLES";
-    if (std::getenv(tunables) != nullptr || argv == nullptr || argv[0] == nullptr) {
+    if (std::getenv(tunables) != nullptr || argv == nullptr || argv[0] == nullptr || !startedDirectly()) {
         return;
     }
     // The executable's own path rather than /proc/self/exe, whose name the process would then go by.

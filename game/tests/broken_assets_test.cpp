@@ -95,6 +95,13 @@ bool truncateFile(const fs::path& file, const std::string& detail) {
     return true;
 }
 
+// A sparse file of `detail` bytes: huge on paper, nothing on disk.
+bool growFile(const fs::path& file, const std::string& detail) {
+    std::error_code ec;
+    fs::resize_file(file, std::stoull(detail), ec);
+    return !ec;
+}
+
 bool flipByte(const fs::path& file, const std::string& detail) {
     Bytes bytes = readBytes(file);
     const size_t at = std::stoul(detail);
@@ -157,6 +164,7 @@ std::vector<Case> allCases() {
         {{"cut-before-end", truncateFile, "all-but-one"}, "is damaged (cut short or corrupt)"},
         {{"magic-flipped", flipByte, "1"}, "is not an .orvo file"},
         {{"version-flipped", flipByte, "4"}, "has format version 33; this game reads version 1"},
+        {{"grown-to-40-GB", growFile, "40000000000"}, "it is larger than 256 MiB"},
     };
     std::vector<Case> cases;
     for (const char* asset : assets) {

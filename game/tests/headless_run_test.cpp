@@ -2,6 +2,7 @@
 // first frame the picture is black, after the fade-in the title screen shows, a scripted press starts the
 // fade-out and 1.25 s later the frame is black again.
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -266,24 +267,130 @@ TEST(HeadlessRun, BadArgumentsAndScriptsExitWithStatusTwo) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bad.txt") << "0.5 down 10 10\n1.0 jump 3 4\n";
     const std::string exe = WENDO_HEADLESS;
-    const std::string cases[] = {
-        exe + " --frames 3 --seconds 1",
-        exe + " --frames",
-        exe + " --size 0x100 --frames 1",
-        exe + " --fps fast --frames 1",
-        exe + " --bogus --frames 1",
-        exe + " --frames 10 --shot 1:late.png",
-        exe + " --frames 10 --stats-from soon",
-        exe + " --frames 1 --script " + (dir / "bad.txt").string(),
-        exe + " --frames 1 --volume 101",
-        exe + " --frames 1 --volume loud",
+    struct Case {
+        std::string arguments;
+        std::string error; // the first line on stderr, when it matters here
     };
-    for (const std::string& command : cases) {
-        const int status = std::system((command + " 2>/dev/null").c_str());
+    const std::string pixels = " device pixels; each side must be from 1 to 16384 and the whole at most "
+                               "67108864 pixels";
+    const Case cases[] = {
+        {" --frames 3 --seconds 1", ""},
+        {" --frames", ""},
+        {" --size 0x100 --frames 1", ""},
+        {" --fps fast --frames 1", ""},
+        {" --bogus --frames 1", ""},
+        {" --frames 10 --shot 1:late.png", ""},
+        {" --frames 10 --stats-from soon", ""},
+        {" --frames 1 --script " + (dir / "bad.txt").string(), ""},
+        {" --frames 1 --volume 101", ""},
+        {" --frames 1 --volume loud", ""},
+        {" --frames 1 --size 100x100 --ratio 0.004",
+         "wendo-headless: --size with --ratio gives 0x0" + pixels},
+        {" --frames 1 --size 4000x100 --ratio 8",
+         "wendo-headless: --size with --ratio gives 32000x800" + pixels},
+        {" --frames 1 --size 8192x8192 --ratio 2",
+         "wendo-headless: --size with --ratio gives 16384x16384" + pixels},
+        {" --frames 10 --shot 1e300:f.png",
+         "wendo-headless: --shot takes SECONDS:FILE.png with SECONDS from 0 to 86400, not '1e300:f.png'"},
+        {" --frames 1 --script " + dir.string(),
+         "wendo-headless: cannot read script " + dir.string() + ": it is a folder"},
+        {" --frames 1 --script /dev/zero",
+         "wendo-headless: cannot read script /dev/zero: it is larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = exe + c.arguments + " 2>" + (dir / "err.txt").string();
+        const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+        if (!c.error.empty()) {
+            std::ifstream err(dir / "err.txt");
+            std::string line;
+            std::getline(err, line);
+            EXPECT_EQ(line, c.error) << command;
+        }
     }
     std::filesystem::remove_all(dir);
+}
+
+// A shot that cannot be finished (here: the file size limit stops it) leaves a shot already at its
+// path as it was, and no temporary beside it.
+TEST(HeadlessRun, AFailedShotKeepsTheFileThatWasThere) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wendo-headless-shot-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path shot = dir / "shot.png";
+    std::ofstream(shot) << "an earlier shot";
+    // Ignored, SIGXFSZ turns a write past the limit (512 or 1024 bytes) into an error; stderr goes
+    // to a pipe, which the limit does not touch.
+    const std::string command = "sh -c 'trap \"\" XFSZ; ulimit -f 1; exec " + std::string(WENDO_HEADLESS) +
+                                " --size 160x90 --seed 1 --frames 121 --shot 2:" + shot.string() +
+                                "' 2>&1 >/dev/null | head -n 1 >" + (dir / "err.txt").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    std::ifstream err(dir / "err.txt");
+    std::string line;
+    std::getline(err, line);
+    EXPECT_EQ(
+        line.rfind("wendo-headless: screenshot failed: frame 120: cannot write " + shot.string() + ": ", 0),
+        0u)
+        << line;
+    std::ifstream kept(shot);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "an earlier shot");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "shot.png"}));
+    std::filesystem::remove_all(dir);
+}
+
+// The dynamic loader named in an ELF executable (empty when there is none).
+std::string interpreterOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return {};
+    }
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr program{};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof program));
+        if (!in.read(reinterpret_cast<char*>(&program), sizeof program)) {
+            return {};
+        }
+        if (program.p_type == PT_INTERP && program.p_filesz > 1) {
+            std::string name(program.p_filesz - 1, '\0');
+            in.seekg(static_cast<std::streamoff>(program.p_offset));
+            in.read(name.data(), static_cast<std::streamsize>(name.size()));
+            return name;
+        }
+    }
+    return {};
+}
+
+// Started through the dynamic loader by hand, the program is still itself: the allocator set-up does
+// not start the process again as whatever /proc/self/exe names (the loader, here).
+TEST(HeadlessRun, RunsThroughAHandStartedDynamicLoader) {
+    const std::string loader = interpreterOf(WENDO_HEADLESS);
+    if (loader.empty()) {
+        GTEST_SKIP() << "no dynamic loader named in " << WENDO_HEADLESS;
+    }
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("wendo-headless-ldso-" + std::to_string(::getpid()));
+    const int status =
+        std::system((loader + " " + WENDO_HEADLESS + " --help >" + out.string() + " 2>&1").c_str());
+    std::ifstream in(out);
+    std::string first;
+    std::getline(in, first);
+    std::filesystem::remove(out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(
+        first,
+        "Runs Wendo without a window: the real game on the headless backend, with a virtual clock that");
 }
 
 // The events of a run without the ones a pause adds, as "SECONDS KIND REST" with every time from

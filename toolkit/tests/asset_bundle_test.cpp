@@ -1,6 +1,6 @@
+#include "result_text.hpp"
 #include "toolkit/asset_bundle.hpp"
 #include "toolkit/task_queue.hpp"
-#include "result_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +67,16 @@ TEST_F(AssetBundleTest, MissingOrUnreadableAssetsCompleteWithAnError) {
     AssetBundle bundle(tasks, root);
     EXPECT_EQ(errorText(load(bundle, tasks, "assets/missing.orvo")), "asset not found: assets/missing.orvo");
     EXPECT_EQ(errorText(load(bundle, tasks, "assets/sub")), "asset is not a file: assets/sub");
+    // Sparse: forty gigabytes on paper; refused by its size, no allocation tried.
+    write("assets/huge.orvo", "");
+    fs::resize_file(root / "assets" / "huge.orvo", 40'000'000'000ull);
+    EXPECT_EQ(errorText(load(bundle, tasks, "assets/huge.orvo")),
+              "cannot read asset assets/huge.orvo: it is larger than 256 MiB");
     write("assets/locked.orvo", "x");
     fs::permissions(root / "assets" / "locked.orvo", fs::perms::none);
     if (::geteuid() != 0) { // root reads anything
         EXPECT_EQ(errorText(load(bundle, tasks, "assets/locked.orvo")),
-                  "cannot open asset assets/locked.orvo: Permission denied");
+                  "cannot read asset assets/locked.orvo: Permission denied");
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace toolkit {
 namespace {
 
@@ -111,6 +113,30 @@ TEST(Pointer, RepeatedDownsAndStrayUpsAreDroppedAndTeardownCancels) {
     const std::vector<Seen> expected = {
         {P::down, 1, K::mouse, {2, 2}, {0, 0}},
         {P::cancel, 1, K::mouse, {2, 2}, {0, 0}},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+// Positions from a backend are clamped to a finite range far outside the window before anything
+// computes with them.
+TEST(Pointer, AbsurdPositionsArriveClampedAndFinite) {
+    std::vector<std::string> log;
+    std::vector<Seen> seen;
+    headless::HeadlessApp app;
+    app.attach(std::make_shared<Listener>(HitTestBehavior::opaque, recorder(&seen),
+                                          std::make_shared<testing::LeafWidget>(&log, -1)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    app.addPointers({
+        {0.1, P::down, {2, 2}, K::mouse, 0},
+        {0.2, P::move, {1e300, -1e300}, K::mouse, 0},
+        {0.3, P::up, {nan, inf}, K::mouse, 0},
+    });
+    app.runUntil(0.5);
+    const std::vector<Seen> expected = {
+        {P::down, 1, K::mouse, {2, 2}, {0, 0}},
+        {P::move, 1, K::mouse, {1e6, -1e6}, {1e6 - 2, -1e6 - 2}},
+        {P::up, 1, K::mouse, {0, 1e6}, {-1e6, 2e6}},
     };
     EXPECT_EQ(seen, expected);
 }

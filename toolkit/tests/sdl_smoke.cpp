@@ -8,8 +8,6 @@
 #include "toolkit/toolkit.hpp"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -165,21 +163,6 @@ void pushMouse(Uint32 type, int x, int y, Uint32 windowId) {
     SDL_PushEvent(&e);
 }
 
-// SDL and Mesa load system libraries at run time (the DRI driver, D-Bus) and unload them at shutdown,
-// leaving their process-lifetime allocations behind with stacks that no longer resolve. Pinning every
-// loaded library keeps those stacks attributable, so the leak checker's suppressions for system libraries
-// (toolkit/lsan.supp) apply and nothing of ours is hidden.
-void pinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
-
 int fail(const char* what) {
     std::fprintf(stderr, "toolkit_sdl_smoke: FAILED: %s\n", what);
     return 1;
@@ -226,10 +209,7 @@ int main(int argc, char** argv) {
         bool toggled = false;
         int presentsAfterToggle = 0;
         std::atomic<bool> stepsDone{false};
-        app.setPresentListener([&](int64_t presented) {
-            if (presented == 1) {
-                pinLoadedLibraries();
-            }
+        app.setPresentListener([&](int64_t /*presented*/) {
             const double now = seconds();
             presents.push_back(now);
             if (!devices && now > 0.3) {

@@ -1,5 +1,6 @@
 // orvo-inspect: prints what an .orvo file holds, or validates it (--check).
 
+#include "files/bounded_read.hpp"
 #include "wendo_version.hpp"
 
 #include "format/orvo_reader.hpp"
@@ -9,9 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,12 +196,14 @@ int main(int argc, char** argv) {
     if (options.render && options.out.empty()) {
         return usageError("--render needs --out FILE.png");
     }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        std::cerr << "orvo-inspect: cannot read " << options.file << "\n";
+    // The game's own limit for one asset.
+    constexpr uint64_t kMaxFileBytes = 256u << 20;
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(options.file, kMaxFileBytes);
+    if (!read) {
+        std::cerr << "orvo-inspect: cannot read " << options.file << ": " << read.error() << "\n";
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& bytes = *read;
     orvo::format::LoadError error;
     auto file = orvo::format::readFile(bytes.data(), bytes.size(), &error);
     if (!file) {

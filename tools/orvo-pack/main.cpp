@@ -1,15 +1,17 @@
 // orvo-pack: compiles a JSON asset source (docs/assets.md) into an .orvo file.
 
+#include "files/bounded_read.hpp"
+#include "files/file_replace.hpp"
 #include "wendo_version.hpp"
 
 #include "format/orvo_writer.hpp"
 #include "orvo_source.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -38,39 +40,21 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-bool readAll(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *out = buffer.str();
-    return !in.bad();
-}
+// Far above any real source (the largest is a few hundred kilobytes).
+constexpr uint64_t kMaxSourceBytes = 64u << 20;
 
-// Written beside the target and renamed over it, so a failed run never leaves half a file. Returns
-// why the file could not be written, or an empty string.
-[[nodiscard]] std::string writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+// Written in full or not at all: a failed run never leaves half a file.
+wendo::Status writeAll(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), ec);
     }
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            return "cannot write " + temporary.string();
+    return wendo::files::replaceFile(path, [&bytes](std::FILE* out) -> wendo::Status {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+            return wendo::fail(std::strerror(errno));
         }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot write " + path.string();
-    }
-    return {};
+        return {};
+    });
 }
 
 } // namespace
@@ -111,18 +95,19 @@ int main(int argc, char** argv) {
         return usageError("no output file (-o OUT.orvo)");
     }
     std::string display = std::filesystem::path(source).filename().string();
-    std::string text;
-    if (!readAll(source, &text)) {
-        std::cerr << display << ": cannot read " << source << "\n";
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(source, kMaxSourceBytes);
+    if (!read) {
+        std::cerr << display << ": cannot read " << source << ": " << read.error() << "\n";
         return 1;
     }
-    const orvo::source::CompileResult result = orvo::source::compileSource(text);
+    const orvo::source::CompileResult result = orvo::source::compileSource(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
     if (!result) {
         std::cerr << display << ": " << result.error() << "\n";
         return 1;
     }
-    if (std::string error = writeAll(output, orvo::format::writeFile(*result)); !error.empty()) {
-        std::cerr << "orvo-pack: " << error << "\n";
+    if (const wendo::Status written = writeAll(output, orvo::format::writeFile(*result)); !written) {
+        std::cerr << "orvo-pack: " << written.error() << "\n";
         return 1;
     }
     return 0;

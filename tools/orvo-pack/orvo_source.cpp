@@ -82,22 +82,55 @@ std::string parseMessage(const std::string& what) {
     return what.starts_with("[json.exception.") && at != std::string::npos ? what.substr(at + 2) : what;
 }
 
-} // namespace
+// Builds the document like Json::parse, refusing absurd nesting as it goes: copying and merging JSON
+// values recurses, parsing does not. (The parser's per-value callback could count the depth too, but
+// at the end of every object it scans the whole parent container, which makes a long array
+// quadratic.)
+class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    static constexpr size_t kMaxDepth = 1000;
+    explicit DepthLimitedParser(Json& document) : json_sax_dom_parser(document) {}
 
-CompileResult compileSource(std::string_view text) {
-    Json root;
-    // Copying and merging JSON values recurses, so absurd nesting is refused while parsing, which
-    // itself does not recurse.
-    constexpr int kMaxJsonDepth = 1000;
-    auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth) {
-            throw SourceError("the document is nested more than " + std::to_string(kMaxJsonDepth) +
+    bool start_object(size_t elements) {
+        enter();
+        return json_sax_dom_parser::start_object(elements);
+    }
+    bool end_object() {
+        --_depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(size_t elements) {
+        enter();
+        return json_sax_dom_parser::start_array(elements);
+    }
+    bool end_array() {
+        --_depth;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void enter() {
+        if (++_depth > kMaxDepth) {
+            throw SourceError("the document is nested more than " + std::to_string(kMaxDepth) +
                               " levels deep");
         }
-        return true;
-    };
+    }
+    size_t _depth = 0;
+};
+
+Json parseJson(std::string_view text) {
+    Json root;
+    DepthLimitedParser parser(root);
+    Json::sax_parse(text.begin(), text.end(), &parser, nlohmann::detail::input_format_t::json,
+                    /*strict=*/true,
+                    /*ignore_comments=*/true);
+    return root;
+}
+
+CompileResult compileText(std::string_view text) {
+    Json root;
     try {
-        root = Json::parse(text.begin(), text.end(), limitDepth, true, /*ignore_comments=*/true);
+        root = parseJson(text);
     } catch (const Json::exception& e) {
         return wendo::fail(parseMessage(e.what()));
     } catch (const SourceError& e) {
@@ -116,6 +149,17 @@ CompileResult compileSource(std::string_view text) {
     } catch (const std::exception& e) {
         return wendo::fail(std::string("internal error: ") + e.what());
     }
+}
+
+} // namespace
+
+CompileResult compileSource(std::string_view text) {
+    // Messages quote keys and values of the input, which may hold anything.
+    CompileResult result = compileText(text);
+    if (!result) {
+        return wendo::fail(printable(result.error()));
+    }
+    return result;
 }
 
 } // namespace orvo::source

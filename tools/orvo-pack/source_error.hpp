@@ -32,6 +32,11 @@ public:
     explicit SourceError(const std::string& fullMessage) : std::runtime_error(fullMessage) {}
 };
 
+// `text` with every control character written as an escape (\n, \t, \r, \x1b, \u009b, and a
+// backslash as \\), so that an error naming keys or values of the input stays one line, sends the
+// terminal nothing but text, and reads back unambiguously.
+std::string printable(std::string_view text);
+
 [[noreturn]] inline void fail(const Where& where, const std::string& message) {
     throw SourceError(where, message);
 }

@@ -9,10 +9,13 @@
 #include "wendo_version.hpp"
 
 #include "api/engine_state.hpp"
+#include "files/bounded_read.hpp"
 #include "game_sound.hpp"
+#include "texture_registry.hpp"
 #include "toolkit/audio/wav.hpp"
 #include "toolkit/headless/headless_app.hpp"
 #include "toolkit/headless/pointer_script.hpp"
+#include "toolkit/texture_channel.hpp"
 #include "wendo/options.hpp"
 
 #include <algorithm>
@@ -30,6 +33,20 @@
 #include <string_view>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WENDO_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WENDO_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(WENDO_SANITIZER_ALLOCATOR)
+// The sanitizer runtime's own count (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -124,9 +141,9 @@ wendo::Status timedFile(const char* option, const char* file, std::string_view v
     const size_t colon = value.find(':');
     const auto seconds =
         colon == std::string_view::npos ? std::nullopt : parseNumber<double>(value.substr(0, colon));
-    if (!seconds || *seconds < 0 || colon + 1 >= value.size()) {
-        return wendo::fail(std::string(option) + " takes SECONDS:" + file + ", not '" + std::string(value) +
-                           "'");
+    if (!seconds || *seconds < 0 || *seconds > 86400 || colon + 1 >= value.size()) {
+        return wendo::fail(std::string(option) + " takes SECONDS:" + file +
+                           " with SECONDS from 0 to 86400, not '" + std::string(value) + "'");
     }
     list.push_back(Shot{*seconds, std::string(value.substr(colon + 1))});
     return {};
@@ -262,10 +279,10 @@ const wendo::OptionTable<Options>& optionTable() {
              "application has released what it holds",
              &Options::live),
         flag("--live-per-level",
-             "with --events, add 'live_total=N rss_kib=N' to every menu line: the engine's\n"
-             "live objects of all kinds together and the process's resident memory\n"
-             "(KiB) at the moment the menu is back, so that levels played and left can\n"
-             "be compared with the first menu",
+             "with --events, add 'live_total=N rss_kib=N heap=N' to every menu line: the\n"
+             "engine's live objects of all kinds together, the process's resident memory\n"
+             "(KiB) and the bytes it holds on the heap at the moment the menu is back, so\n"
+             "that levels played and left can be compared with the first menu",
              &Options::livePerLevel),
         {"--assets", nullptr, "DIR",
          "read the game's files from DIR/assets/ instead of the assets/ folder next\n"
@@ -333,6 +350,23 @@ void printHelp(std::ostream& out) {
     out << "\n" << helpExit;
 }
 
+// The game draws into one texture of the size times the ratio (rounded): a side of no pixel, or one
+// the host refuses, would draw nothing at all.
+wendo::Status checkDevicePixels(const Options& options) {
+    const double w = std::round(options.size.width * options.ratio);
+    const double h = std::round(options.size.height * options.ratio);
+    const auto most = static_cast<double>(textures::TextureRegistry::maxDimension);
+    if (w < 1 || h < 1 || w > most || h > most || w * h > static_cast<double>(toolkit::maxTexturePixels)) {
+        char sides[64];
+        std::snprintf(sides, sizeof sides, "%.0fx%.0f", w, h);
+        return wendo::fail("--size with --ratio gives " + std::string(sides) +
+                           " device pixels; each side must be from 1 to " +
+                           std::to_string(textures::TextureRegistry::maxDimension) +
+                           " and the whole at most " + std::to_string(toolkit::maxTexturePixels) + " pixels");
+    }
+    return {};
+}
+
 // Parses argv into `options`; on error prints the reason and returns false.
 bool parseArguments(int argc, char** argv, Options& options) {
     auto fail = [](const std::string& why) {
@@ -353,6 +387,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
     if (options.livePerLevel && !options.events) {
         return fail("--live-per-level adds to the --events lines; give --events too");
     }
+    if (const wendo::Status pixels = checkDevicePixels(options); !pixels) {
+        return fail(pixels.error());
+    }
     if (options.seconds.has_value() == options.frames.has_value()) {
         return fail("give exactly one of --seconds and --frames");
     }
@@ -371,14 +408,15 @@ bool parseArguments(int argc, char** argv, Options& options) {
 }
 
 std::optional<toolkit::headless::InputScript> loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "wendo-headless: cannot read script " << path << "\n";
+    // A script of a few hours' play is a few hundred kilobytes.
+    constexpr uint64_t kMaxScriptBytes = 16u << 20;
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(path, kMaxScriptBytes);
+    if (!read) {
+        std::cerr << "wendo-headless: cannot read script " << path << ": " << read.error() << "\n";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto events = toolkit::headless::parseInputScript(text.str());
+    auto events = toolkit::headless::parseInputScript(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
     if (!events) {
         std::cerr << "wendo-headless: " << path << ": " << events.error() << "\n";
         return std::nullopt;
@@ -440,6 +478,20 @@ long residentKib() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The bytes the program holds on the heap: what the sanitizer's allocator or glibc's counts as handed
+// out and not freed (0 where neither is there). Unlike the resident memory, it moves by the bytes a
+// leak keeps, not by the pages the allocator happens to keep.
+size_t heapInUseBytes() {
+#if defined(WENDO_SANITIZER_ALLOCATOR)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
 double processCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -488,7 +540,8 @@ public:
             line = "menu";
             if (_livePerLevel) {
                 line += " live_total=" + std::to_string(liveTotal()) +
-                        " rss_kib=" + std::to_string(residentKib());
+                        " rss_kib=" + std::to_string(residentKib()) +
+                        " heap=" + std::to_string(heapInUseBytes());
             }
             break;
         case Kind::load:

@@ -2,10 +2,12 @@
 
 #include "toolkit/task_queue.hpp"
 
+#include "files/bounded_read.hpp"
+
 #include <cassert>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <system_error>
 
 #if defined(__APPLE__)
@@ -30,21 +32,18 @@ AssetResult readAsset(const std::filesystem::path& base, const std::string& name
     if (!std::filesystem::is_regular_file(status)) {
         return wendo::fail("asset is not a file: " + name);
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        return wendo::fail("cannot open asset " + name + ": " + std::strerror(errno));
+    // The bytes are allocated on the worker thread: a file of absurd size (a sparse file, say) is
+    // refused by its size, and a failed allocation is reported like any other unreadable asset.
+    try {
+        wendo::Result<std::vector<uint8_t>> read =
+            wendo::files::readBounded(*path, AssetBundle::kMaxAssetBytes);
+        if (!read) {
+            return wendo::fail("cannot read asset " + name + ": " + read.error());
+        }
+        return std::move(read).value();
+    } catch (const std::bad_alloc&) {
+        return wendo::fail("cannot read asset " + name + ": not enough memory");
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length < 0 || !in) {
-        return wendo::fail("cannot read asset " + name);
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-        return wendo::fail("cannot read asset " + name);
-    }
-    return bytes;
 }
 
 } // namespace

@@ -26,6 +26,8 @@ using AssetResult = wendo::Result<std::vector<uint8_t>>;
 class AssetBundle {
 public:
     using Completion = std::function<void(AssetResult result)>;
+    // Far above any real asset (the largest is well under a megabyte); a larger file is refused.
+    static constexpr uint64_t kMaxAssetBytes = 256u << 20;
 
     // `base` is the folder that contains "assets/". Empty: locate it with findAssetBase().
     AssetBundle(TaskQueue& tasks, std::filesystem::path base);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace toolkit {
 
@@ -174,7 +175,13 @@ void Binding::drawFrame(std::chrono::microseconds timeStamp) {
 
 void Binding::handlePointer(const PointerData& data) {
     assert(isUiThread());
-    _pointers.handle(data, _renderView.get());
+    // Backends pass on what a device or a script reports, which may be anything. Far outside any
+    // window but finite, every later step (deltas, distances, a joystick's angle) stays in range.
+    static constexpr double kFarthest = 1e6;
+    auto sane = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kFarthest, kFarthest); };
+    PointerData clamped = data;
+    clamped.position = Offset{sane(data.position.dx), sane(data.position.dy)};
+    _pointers.handle(clamped, _renderView.get());
 }
 
 void Binding::handleKey(const KeyEvent& event) {

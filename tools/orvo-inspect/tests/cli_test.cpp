@@ -86,10 +86,49 @@ TEST(OrvoPack, ErrorsNameTheFileAndPathAndWriteNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "bad.json: /artboards/0/nodes/0/fill: expected \"#RRGGBB\" or \"#AARRGGBB\"\n");
     EXPECT_FALSE(fs::exists(output));
+}
 
-    Outcome missing = run(kPack + " " + (scratch() / "missing.json").string() + " -o " + output.string());
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "missing.json: cannot read " + (scratch() / "missing.json").string() + "\n");
+// What cannot be read at all: one line naming it and why, status 1, and nothing read without limit.
+TEST(OrvoTools, InputsThatAreNoFileOrTooLargeGiveOneLine) {
+    const std::string missing = (scratch() / "missing.json").string();
+    const std::string folder = scratch().string();
+    const fs::path output = scratch() / "out.orvo";
+    const std::pair<std::string, std::string> cases[] = {
+        {kPack + " " + missing + " -o " + output.string(),
+         "missing.json: cannot read " + missing + ": no such file\n"},
+        {kPack + " " + folder + " -o " + output.string(),
+         scratch().filename().string() + ": cannot read " + folder + ": it is a folder\n"},
+        {kPack + " /dev/zero -o " + output.string(),
+         "zero: cannot read /dev/zero: it is larger than 64 MiB\n"},
+        {kInspect + " /nonexistent/x.orvo", "orvo-inspect: cannot read /nonexistent/x.orvo: no such file\n"},
+        {kInspect + " " + folder, "orvo-inspect: cannot read " + folder + ": it is a folder\n"},
+        {kInspect + " /dev/zero", "orvo-inspect: cannot read /dev/zero: it is larger than 256 MiB\n"},
+    };
+    for (const auto& [command, message] : cases) {
+        Outcome r = run(command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.err, message) << command;
+    }
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// The output is written through a temporary of its own: a link planted where a fixed temporary name
+// would be is not followed, and no temporary is left behind.
+TEST(OrvoPack, FollowsNoLinkPlantedBesideTheOutput) {
+    fs::path source = writeText("ok.json", R"({"artboards": [{"name": "a", "size": [1, 1]}]})");
+    fs::path victim = writeText("victim.txt", "precious");
+    fs::path output = scratch() / "ok.orvo";
+    fs::remove(output);
+    fs::remove(scratch() / "ok.orvo.tmp");
+    fs::create_symlink(victim, scratch() / "ok.orvo.tmp");
+    Outcome r = run(kPack + " " + source.string() + " -o " + output.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(victim), "precious");
+    std::string bytes = slurp(output);
+    EXPECT_NE(orvo::format::readFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), nullptr);
+    for (const auto& entry : fs::directory_iterator(scratch())) {
+        EXPECT_EQ(entry.path().filename().string().find(".ok.orvo."), std::string::npos) << entry.path();
+    }
 }
 
 TEST(OrvoPack, WritesALoadableFileIntoANewFolder) {
@@ -159,9 +198,6 @@ TEST(OrvoInspect, HelpAndBadArguments) {
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.err, std::string(message) + "usage: orvo-inspect [OPTIONS] FILE.orvo\n") << arguments;
     }
-    Outcome missing = run(kInspect + " /nonexistent/x.orvo");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "orvo-inspect: cannot read /nonexistent/x.orvo\n");
 }
 
 } // namespace

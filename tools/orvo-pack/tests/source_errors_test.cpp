@@ -50,6 +50,15 @@ std::string derived(const std::string& body) {
            body + "}]}";
 }
 
+std::string repeated(const std::string& text, size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i) {
+        out += text;
+    }
+    return out;
+}
+
 std::string nested(int depth) {
     std::string s = R"({"name": "deep"})";
     for (int i = 1; i < depth; ++i) {
@@ -98,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "/artboards/0/size: give either \"size\" or \"width\" and \"height\""},
         ErrorCase{"{\"artboards\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
                   "the document is nested more than 1000 levels deep"},
+        // The outer object and 999 arrays are 1000 levels: parsed; one more is not.
+        ErrorCase{"{\"artboards\": " + std::string(999, '[') + std::string(999, ']') + "}",
+                  "/artboards/0: expected an artboard (an object), got array"},
+        ErrorCase{"{\"artboards\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+                  "the document is nested more than 1000 levels deep"},
+        // Keys and values of the input are escaped: one line, nothing the terminal would act on.
+        ErrorCase{
+            R"({"artboards": [], "a\nb\u001b[31m\\\u009b": 1})",
+            "/a\\nb\\x1b[31m\\\\\\u009b: unknown key \"a\\nb\\x1b[31m\\\\\\u009b\" (expected artboards)"},
+        // A long array: the parse stays linear in its length (a quadratic one would not end in the
+        // test's time).
+        ErrorCase{R"({"artboards": [)" + repeated("{}, ", 1'000'000) + "{}]}",
+                  "/artboards/0: an artboard needs a \"name\""},
         // Too large for a double: the JSON parser's own range error, which names no position.
         ErrorCase{R"({"artboards": [{"name": "a", "size": [1e999, 1]}]})", "number overflow parsing '1e999'"},
         // Each number fits, but the relative steps add up past float.

@@ -1,5 +1,6 @@
 #include "toolkit/headless/png_writer.hpp"
 
+#include "files/file_replace.hpp"
 #include "texture_registry.hpp"
 
 #include <png.h>
@@ -46,12 +47,16 @@ wendo::Status writePng(const textures::Texture& texture, const std::filesystem::
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    wendo::Status written;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) == 0) {
-        written = wendo::fail("cannot write " + path.string() + ": " + image.message);
-    }
-    png_image_free(&image);
-    return written;
+    // Through a temporary file: libpng removes a file it failed to finish, which must never be a
+    // shot that was already there.
+    return wendo::files::replaceFile(path, [&](std::FILE* file) -> wendo::Status {
+        wendo::Status written;
+        if (png_image_write_to_stdio(&image, file, 0, rgba.data(), w * 4, nullptr) == 0) {
+            written = wendo::fail(image.message);
+        }
+        png_image_free(&image);
+        return written;
+    });
 }
 
 } // namespace toolkit::headless

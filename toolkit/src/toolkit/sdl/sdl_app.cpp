@@ -7,6 +7,8 @@
 #include "toolkit/sdl/sdl_input.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <png.h>
 
 #include <algorithm>
@@ -63,6 +65,32 @@ struct SdlLibrary {
     }
     bool initialised = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WENDO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define WENDO_LEAK_CHECKED 1
+#endif
+#endif
+
+// SDL and Mesa load system libraries at run time (the DRI driver, D-Bus) and unload them at shutdown,
+// leaving their process-lifetime allocations behind with stacks that no longer resolve, so the leak
+// checker at exit reports them as leaks of an unknown module. Pinned before shutdown, every library
+// stays loaded to the end: those stacks keep their names, the suppressions for system libraries
+// (toolkit/lsan.supp) apply, and nothing of ours is hidden. Only builds with a leak checker need it.
+void pinLoadedLibrariesForTheLeakCheck() {
+#if defined(WENDO_LEAK_CHECKED)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 } // namespace
 
@@ -175,6 +203,7 @@ SdlApp::SdlApp(SdlConfig config)
 }
 
 SdlApp::~SdlApp() {
+    pinLoadedLibrariesForTheLeakCheck();
     _binding.detachRootWidget();
     _binding.setCompositor(nullptr);
     _binding.tasks().setWakeHandler(nullptr);
