@@ -11,13 +11,7 @@
 #include <unistd.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WENDO_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define WENDO_SANITIZER_ALLOCATOR 1
-#endif
-#endif
+#include "wendo/sanitizers.hpp"
 
 namespace wendo {
 

@@ -18,7 +18,10 @@
 # Under AddressSanitizer, LeakSanitizer's report at exit goes to stderr and so fails the run.
 #
 # usage: soak.sh [--size WxH] [--seed N] [--script FILE] [--min-ends N] [--rss-limit KIB]
-#                [--heap-limit KIB] WENDO_HEADLESS FRAMES MIN_LEVELS [RSS_LIMIT_KIB]
+#                [--heap-limit KIB] [--threads N] WENDO_HEADLESS FRAMES MIN_LEVELS [RSS_LIMIT_KIB]
+# --threads N: raster threads of the run. With one, the run is the same to the byte every time (no
+# thread's share of the work depends on timing), so the heap at the menus is an exact measure and a
+# small --heap-limit catches a small leak.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 size=640x360
@@ -27,6 +30,7 @@ script=$here/soak_script.txt
 min_ends=0
 rss_limit=
 heap_limit=
+threads=
 while [ $# -gt 0 ]; do
     case $1 in
     --size) size=$2; shift 2 ;;
@@ -35,12 +39,13 @@ while [ $# -gt 0 ]; do
     --min-ends) min_ends=$2; shift 2 ;;
     --rss-limit) rss_limit=$2; shift 2 ;;
     --heap-limit) heap_limit=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
     --*) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-    echo "usage: soak.sh [--size WxH] [--seed N] [--script FILE] [--min-ends N] [--rss-limit KIB] [--heap-limit KIB] WENDO_HEADLESS FRAMES MIN_LEVELS [RSS_LIMIT_KIB]" >&2
+    echo "usage: soak.sh [--size WxH] [--seed N] [--script FILE] [--min-ends N] [--rss-limit KIB] [--heap-limit KIB] [--threads N] WENDO_HEADLESS FRAMES MIN_LEVELS [RSS_LIMIT_KIB]" >&2
     exit 2
 fi
 headless=$1
@@ -54,7 +59,7 @@ start=$(date +%s)
 status=0
 # The known system-library suppressions would otherwise print their summary on stderr.
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" \
-    "$headless" --seed "$seed" --size "$size" --script "$script" --frames "$frames" \
+    "$headless" --seed "$seed" --size "$size" --script "$script" --frames "$frames" ${threads:+--threads "$threads"} \
     --events --live --live-per-level >"$out" 2>"$err" || status=$?
 end=$(date +%s)
 echo "soak: size $size, seed $seed, script $(basename "$script")"

@@ -34,13 +34,8 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WENDO_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WENDO_SANITIZER_ALLOCATOR 1
-#endif
-#endif
+#include "wendo/sanitizers.hpp"
+
 #if defined(WENDO_SANITIZER_ALLOCATOR)
 // The sanitizer runtime's own count (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

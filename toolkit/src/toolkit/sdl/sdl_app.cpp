@@ -66,13 +66,7 @@ struct SdlLibrary {
     bool initialised = false;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WENDO_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define WENDO_LEAK_CHECKED 1
-#endif
-#endif
+#include "wendo/sanitizers.hpp"
 
 // SDL and Mesa load system libraries at run time (the DRI driver, D-Bus) and unload them at shutdown,
 // leaving their process-lifetime allocations behind with stacks that no longer resolve, so the leak
