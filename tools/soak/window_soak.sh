@@ -56,7 +56,8 @@ start=$(date +%s)
 sessions=0
 failures=0
 closes_slowest=0
-while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
+# At least one session, however short SECONDS is (the clock may tick between start and the first test).
+while [ "$sessions" -eq 0 ] || [ $(($(date +%s) - start)) -lt "$seconds" ]; do
     sessions=$((sessions + 1))
     length=$(echo $lengths | cut -d' ' -f$(((sessions - 1) % 9 + 1)))
     "$wendo" >"$work/out" 2>"$work/err" &
