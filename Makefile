@@ -100,15 +100,16 @@ bench: deps
 	done
 
 # Long play, headless: 20,000 frames (at least 16 levels) under AddressSanitizer + LeakSanitizer at
-# 640x360, where the heap in use at the menus must grow by less than 256 KiB from the first levels to
-# the last; 36,000 frames optimised at 640x360 with resident memory growth below 1 MiB; 12,000 at
+# 640x360 on one raster thread (so the run is the same to the byte), where the heap in use at the menus
+# must grow by less than 32 KiB from the first levels to the last (a clean run grows 13 KiB, one that
+# keeps 4 KiB a level 74 KiB); 36,000 frames optimised at 640x360 with resident memory growth below 1 MiB; 12,000 at
 # 1280x720; a level played to the end of the road at 960x540. Then the windowed game under
 # AddressSanitizer on an X server for three minutes: sessions closed on the title and mid-level, the
 # window resized as they go (on SOAK_DISPLAY, or a private one).
 soak: deps
 	cmake --preset asan
 	cmake --build --preset asan --target wendo-headless wendo
-	sh tools/soak/soak.sh --heap-limit 256 build/asan/wendo-headless 20000 16
+	sh tools/soak/soak.sh --threads 1 --heap-limit 32 build/asan/wendo-headless 20000 16
 	cmake --preset release
 	cmake --build --preset release --target wendo-headless
 	sh tools/soak/soak.sh --rss-limit 1024 build/release/wendo-headless 36000 8

@@ -1,5 +1,6 @@
 // orvo-pack: compiles a JSON asset source (docs/assets.md) into an .orvo file.
 
+#include "compiler_command.hpp"
 #include "files/bounded_read.hpp"
 #include "files/file_replace.hpp"
 #include "wendo_version.hpp"
@@ -60,40 +61,21 @@ wendo::Status writeAll(const std::filesystem::path& path, const std::vector<uint
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string source;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "orvo-pack " WENDO_VERSION "\n";
-            return 0;
-        }
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= argc) {
-                return usageError(arg + " needs a file name");
-            }
-            if (!output.empty()) {
-                return usageError("only one output file");
-            }
-            output = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else if (source.empty()) {
-            source = arg;
-        } else {
-            return usageError("only one source file");
-        }
+    const wendo::Result<wendo::tools::CompilerCommand> command =
+        wendo::tools::parseCompilerCommand(argc, argv, "OUT.orvo");
+    if (!command) {
+        return usageError(command.error());
     }
-    if (source.empty()) {
-        return usageError("no source file");
+    if (command->help) {
+        std::cout << kHelp;
+        return 0;
     }
-    if (output.empty()) {
-        return usageError("no output file (-o OUT.orvo)");
+    if (command->version) {
+        std::cout << "orvo-pack " WENDO_VERSION "\n";
+        return 0;
     }
+    const std::string& source = command->source;
+    const std::string& output = command->output;
     std::string display = std::filesystem::path(source).filename().string();
     const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(source, kMaxSourceBytes);
     if (!read) {

@@ -1,5 +1,7 @@
 // sound-pack: compiles a sound recipe (docs/sounds.md) into the WAV file the game plays.
 
+#include "compiler_command.hpp"
+#include "files/bounded_read.hpp"
 #include "wendo_version.hpp"
 
 #include "sound_source.hpp"
@@ -37,61 +39,35 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-bool readAll(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *out = buffer.str();
-    return !in.bad();
-}
+// Far above any real recipe (the largest is a few kilobytes).
+constexpr uint64_t kMaxSourceBytes = 16u << 20;
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string source;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "sound-pack " WENDO_VERSION "\n";
-            return 0;
-        }
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= argc) {
-                return usageError(arg + " needs a file name");
-            }
-            if (!output.empty()) {
-                return usageError("only one output file");
-            }
-            output = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else if (source.empty()) {
-            source = arg;
-        } else {
-            return usageError("only one source file");
-        }
+    const wendo::Result<wendo::tools::CompilerCommand> command =
+        wendo::tools::parseCompilerCommand(argc, argv, "OUT.wav");
+    if (!command) {
+        return usageError(command.error());
     }
-    if (source.empty()) {
-        return usageError("no source file");
+    if (command->help) {
+        std::cout << kHelp;
+        return 0;
     }
-    if (output.empty()) {
-        return usageError("no output file (-o OUT.wav)");
+    if (command->version) {
+        std::cout << "sound-pack " WENDO_VERSION "\n";
+        return 0;
     }
+    const std::string& source = command->source;
+    const std::string& output = command->output;
     const std::string display = std::filesystem::path(source).filename().string();
-    std::string text;
-    if (!readAll(source, &text)) {
-        std::cerr << display << ": cannot read " << source << "\n";
+    const wendo::Result<std::vector<uint8_t>> read = wendo::files::readBounded(source, kMaxSourceBytes);
+    if (!read) {
+        std::cerr << display << ": cannot read " << source << ": " << read.error() << "\n";
         return 1;
     }
-    const wendo::Result<std::vector<float>> samples = sound::compileSoundSource(text);
+    const wendo::Result<std::vector<float>> samples = sound::compileSoundSource(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
     if (!samples) {
         std::cerr << display << ": " << samples.error() << "\n";
         return 1;
