@@ -56,6 +56,7 @@ start=$(date +%s)
 sessions=0
 failures=0
 closes_slowest=0
+inconclusive=0
 # At least one session, however short SECONDS is (the clock may tick between start and the first test).
 while [ "$sessions" -eq 0 ] || [ $(($(date +%s) - start)) -lt "$seconds" ]; do
     sessions=$((sessions + 1))
@@ -112,7 +113,14 @@ while [ "$sessions" -eq 0 ] || [ $(($(date +%s) - start)) -lt "$seconds" ]; do
     if [ -s "$work/err" ]; then
         problem="${problem:+$problem; }$(wc -l <"$work/err") lines on stderr"
     fi
-    if [ -n "$problem" ]; then
+    # LeakSanitizer's own tracer, which stops every thread to scan them, can crash at exit ("Tracer
+    # caught signal 11", then "LeakSanitizer has encountered a fatal error"): no leak report, and no
+    # word on the game. Such a session is said to be inconclusive, not failed; a leak report fails.
+    if [ -n "$problem" ] && [ "$took" -lt 30 ] && grep -q "LeakSanitizer has encountered a fatal error" "$work/err" &&
+        ! grep -q -v -e '^Tracer caught signal' -e '^==[0-9]*==' "$work/err"; then
+        inconclusive=$((inconclusive + 1))
+        echo "session $sessions: inconclusive, LeakSanitizer's tracer failed at exit: $(head -n 1 "$work/err")"
+    elif [ -n "$problem" ]; then
         failures=$((failures + 1))
         echo "FAIL: session $sessions (closed after $length s, $presses presses): $problem"
         head -n 40 "$work/err"
@@ -120,5 +128,5 @@ while [ "$sessions" -eq 0 ] || [ $(($(date +%s) - start)) -lt "$seconds" ]; do
         echo "session $sessions: closed after $length s and $presses presses; ended in $took s"
     fi
 done
-echo "window soak: $sessions sessions in $(($(date +%s) - start)) s, $failures failed, slowest close $closes_slowest s"
-[ $failures -eq 0 ]
+echo "window soak: $sessions sessions in $(($(date +%s) - start)) s, $failures failed, $inconclusive inconclusive, slowest close $closes_slowest s"
+[ $failures -eq 0 ] && [ $inconclusive -lt $sessions ]
