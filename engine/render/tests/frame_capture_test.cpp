@@ -20,22 +20,13 @@ namespace orvo::render {
 namespace {
 
 using testing::TestCanvas;
+using testing::rectangle;
 
 std::shared_ptr<const PathGeometry> blob(double cx, double cy, double r) {
     auto path = std::make_shared<PathGeometry>();
     path->moveTo(cx + r, cy);
     path->cubicTo(cx + r, cy + r, cx - r, cy + r, cx - r, cy);
     path->quadTo(cx, cy - 1.5 * r, cx + r, cy);
-    path->close();
-    return path;
-}
-
-std::shared_ptr<const PathGeometry> rectangle(double x, double y, double w, double h) {
-    auto path = std::make_shared<PathGeometry>();
-    path->moveTo(x, y);
-    path->lineTo(x + w, y);
-    path->lineTo(x + w, y + h);
-    path->lineTo(x, y + h);
     path->close();
     return path;
 }

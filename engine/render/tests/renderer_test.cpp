@@ -18,16 +18,7 @@ static void PrintTo(RasterMode mode, std::ostream* out) { *out << modeName(mode)
 namespace {
 
 using testing::TestCanvas;
-
-std::shared_ptr<const PathGeometry> rectangle(double x, double y, double w, double h) {
-    auto path = std::make_shared<PathGeometry>();
-    path->moveTo(x, y);
-    path->lineTo(x + w, y);
-    path->lineTo(x + w, y + h);
-    path->lineTo(x, y + h);
-    path->close();
-    return path;
-}
+using testing::rectangle;
 
 // A closed round shape of two cubics around (cx, cy), about r across each way.
 std::shared_ptr<const PathGeometry> blob(double cx, double cy, double r) {

@@ -3,10 +3,12 @@
 // A pixel buffer for tests, with straight-alpha reads and PNG output for looking at results.
 
 #include "render/raster/raster.hpp"
+#include "render/record/path_geometry.hpp"
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,5 +54,16 @@ private:
     std::vector<uint32_t> _pixels;
     Surface _surface;
 };
+
+// An axis-aligned rectangle's outline, clockwise from (x, y).
+inline std::shared_ptr<const PathGeometry> rectangle(double x, double y, double w, double h) {
+    auto path = std::make_shared<PathGeometry>();
+    path->moveTo(x, y);
+    path->lineTo(x + w, y);
+    path->lineTo(x + w, y + h);
+    path->lineTo(x, y + h);
+    path->close();
+    return path;
+}
 
 } // namespace orvo::render::testing
