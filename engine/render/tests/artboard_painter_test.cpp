@@ -492,6 +492,57 @@ TEST(TextMasks, ARunLaidOutAgainLeavesItsMasksForTheNext) {
     EXPECT_TRUE(clear);
 }
 
+// A word that comes to rest, moves on and rests again is drawn in the mask it rested in before when no
+// frame holds that one any more; while a frame does, it gets another.
+TEST(TextMasks, AWordRestingAgainIsDrawnInItsFreeMask) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage();
+    model::TextRun run;
+    run.size = 24;
+    TextLayout word, fresh;
+    fonts.layout(run, "SPLAT!", word);
+    fonts.layout(run, "SPLAT!", fresh);
+    const GlyphMask::Key first{1.3, 0, 0, 1.3, 0, 0}, second{1.3, 0, 0, 1.3, 2, 1}, third{1.3, 0, 0, 1.3, 1, 3};
+    std::shared_ptr<const GlyphMask> held = fonts.mask(word, first);
+    const cairo_surface_t* rested = held->surface.get();
+    held.reset(); // the frame that drew it is over
+    const std::shared_ptr<const GlyphMask> again = fonts.mask(word, second);
+    EXPECT_EQ(again->surface.get(), rested);
+    EXPECT_EQ(word.masks.size(), 1u);
+    EXPECT_EQ(word.cachedMask(first), nullptr);
+    const std::shared_ptr<const GlyphMask> other = fonts.mask(word, third); // `again` is still held
+    EXPECT_NE(other->surface.get(), rested);
+    EXPECT_EQ(word.masks.size(), 2u);
+    bool clear = false, freshClear = false;
+    EXPECT_EQ(maskPixels(*again, clear), maskPixels(*fonts.mask(fresh, second), freshClear));
+    EXPECT_TRUE(clear);
+}
+
+// With no mask to draw a new one in, masks are made a batch at a time: the words that come to rest
+// next, about the same size, take the batch's spares instead of making masks of their own.
+TEST(TextMasks, NewMasksComeInABatchForTheWordsThatFollow) {
+    FontLibrary& fonts = FontLibrary::shared();
+    fonts.releaseMaskStorage();
+    model::TextRun run;
+    run.size = 24;
+    const GlyphMask::Key key{1.3, 0, 0, 1.3, 0, 0};
+    const std::vector<std::string> texts = {"SPLAT!", "KAPOW!!", "BAM!", "THWACK!", "ZOK!"};
+    std::vector<TextLayout> words(texts.size());
+    std::vector<std::shared_ptr<const GlyphMask>> shown;
+    fonts.layout(run, texts[0], words[0]);
+    shown.push_back(fonts.mask(words[0], key));
+    const size_t spares = fonts.spareMaskCount();
+    ASSERT_GT(spares, texts.size());
+    for (size_t i = 1; i < texts.size(); ++i) {
+        fonts.layout(run, texts[i], words[i]);
+        shown.push_back(fonts.mask(words[i], key));
+        EXPECT_EQ(fonts.spareMaskCount(), spares - i) << texts[i] << ": a mask of its own was made";
+        EXPECT_GE(shown.back()->width, 1);
+    }
+    fonts.releaseMaskStorage();
+    EXPECT_EQ(fonts.spareMaskCount(), 0u);
+}
+
 // Spares outlive the level that made them, so what they hold is bounded in bytes as well as count:
 // runs of large words laid out again keep only as many of their masks as fit.
 TEST(TextMasks, SparesStayWithinTheirByteBudget) {
@@ -500,7 +551,7 @@ TEST(TextMasks, SparesStayWithinTheirByteBudget) {
     model::TextRun run;
     run.size = 96;
     const GlyphMask::Key key{1.5, 0, 0, 1.5, 0, 0};
-    std::vector<TextLayout> words(40);
+    std::vector<TextLayout> words(FontLibrary::maxSpareMasks);
     size_t oneMask = 0;
     for (TextLayout& word : words) {
         fonts.layout(run, "KABLAM!! x99", word);
@@ -511,8 +562,9 @@ TEST(TextMasks, SparesStayWithinTheirByteBudget) {
     for (TextLayout& word : words) {
         fonts.layout(run, "POW", word);
     }
-    ASSERT_GT(oneMask * 32, size_t{256} << 10) << "32 masks of this size fit the budget: it would not bind";
-    EXPECT_LE(fonts.spareMaskBytes(), size_t{256} << 10);
+    ASSERT_GT(oneMask * FontLibrary::maxSpareMasks, FontLibrary::spareMaskBudget)
+        << "as many masks of this size as may be spares fit the budget: it would not bind";
+    EXPECT_LE(fonts.spareMaskBytes(), FontLibrary::spareMaskBudget);
     EXPECT_GT(fonts.spareMaskBytes(), 0u);
     fonts.releaseMaskStorage();
     EXPECT_EQ(fonts.spareMaskBytes(), 0u);

@@ -41,12 +41,15 @@ int32_t roomyWidth(int32_t width) {
 int32_t roomyHeight(int32_t height) {
     return (height + height / 8 + 7) & ~7;
 }
-constexpr int64_t maskSlack = 4;
+constexpr int64_t maskSlack = 8;
 // Masks no layout holds any more, kept for any run's next new mask: at most this many, of at most
 // this many bytes together (the spares outlive the level that made them until the renderer next
 // gives its idle storage back, so a level's largest words must not be kept in numbers).
-constexpr size_t maxSpareMasks = 32;
-constexpr size_t maxSpareMaskBytes = size_t{256} << 10;
+constexpr size_t maxSpareMasks = FontLibrary::maxSpareMasks;
+constexpr size_t maxSpareMaskBytes = FontLibrary::spareMaskBudget;
+// Masks made together when no mask has room for a new one (FontLibrary::newMasks), as long as they
+// take at most half the spares' bytes.
+constexpr size_t maskBatch = 32;
 // Spare layouts: about as many words as a fight shows at once. Each holds the glyph outlines of a
 // word, a few kilobytes.
 constexpr size_t maxSpareLayouts = 16;
@@ -56,6 +59,14 @@ constexpr size_t maxSpareLayouts = 16;
 constexpr size_t layoutBatch = maxSpareLayouts;
 constexpr size_t maxRoomTextBytes = 64;
 constexpr size_t maxRoomOutlineData = 4096; // path elements of 16 bytes
+
+// True when `mask`'s surface holds width x height pixels and is not far larger.
+bool fitsIn(const GlyphMask& mask, int32_t width, int32_t height) {
+    cairo_surface_t* pixels = mask.surface.get();
+    const int32_t roomX = cairo_image_surface_get_width(pixels);
+    const int32_t roomY = cairo_image_surface_get_height(pixels);
+    return roomX >= width && roomY >= height && int64_t{roomX} * roomY <= maskSlack * width * height;
+}
 
 size_t surfaceBytes(const GlyphMask& mask) {
     cairo_surface_t* pixels = mask.surface.get();
@@ -162,6 +173,7 @@ std::shared_ptr<TextLayout> FontLibrary::newLayout() {
             layout->glyphs.reserve(std::min(_roomTextBytes + _roomTextBytes / 2, maxRoomTextBytes));
             layout->glyphOutlines.reserve(
                 std::min(_roomOutlineData + _roomOutlineData / 2, maxRoomOutlineData));
+            layout->masks.reserve(masksPerLayout); // its first mask may be a spare
             return layout;
         };
         while (_spareLayouts.size() + 1 < layoutBatch) {
@@ -189,16 +201,24 @@ void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
     _spareLayouts.push_back(std::move(held));
 }
 
-void FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
-    if (mask == nullptr || mask.use_count() != 1 || _spareMasks.size() >= maxSpareMasks) {
-        return;
+// The newest spares are kept: the oldest are those that no run has fitted since (a menu's title, say),
+// and give way.
+bool FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
+    if (mask == nullptr || mask.use_count() != 1) {
+        return false;
     }
     const size_t bytes = surfaceBytes(*mask);
-    if (_spareMaskBytes + bytes > maxSpareMaskBytes) {
-        return;
+    if (bytes > maxSpareMaskBytes) {
+        return false;
     }
+    size_t oldest = 0;
+    while (_spareMasks.size() - oldest >= maxSpareMasks || _spareMaskBytes + bytes > maxSpareMaskBytes) {
+        _spareMaskBytes -= surfaceBytes(*_spareMasks[oldest++]);
+    }
+    _spareMasks.erase(_spareMasks.begin(), _spareMasks.begin() + static_cast<ptrdiff_t>(oldest));
     _spareMaskBytes += bytes;
     _spareMasks.push_back(std::move(mask));
+    return true;
 }
 
 FontLibrary& FontLibrary::shared() {
@@ -348,6 +368,7 @@ void FontLibrary::layout(const model::TextRun& run, std::string_view text, TextL
 void GlyphMask::reserveLanes(size_t count) const {
     if (lanes.size() < count) {
         lanes.resize(count);
+        FontLibrary::shared().sawLanes(count);
     }
 }
 
@@ -404,14 +425,15 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
     const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
-    // The mask the ring drops next, or a spare one, is drawn over again: an animated run, or a word
-    // given a new text, then makes no allocation per frame.
-    std::shared_ptr<GlyphMask> mask = reusableMask(
-        layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask] : nullptr, width, height);
+    // A mask of the ring that no frame holds (it has room), the mask the ring drops next, or a
+    // spare one is drawn over again: a word that comes to rest, moves and rests again, an animated
+    // run, or a word given a new text, then makes no allocation.
+    std::shared_ptr<GlyphMask>* slot = layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask]
+                                                                             : freeRingMask(layout, width, height);
+    std::shared_ptr<GlyphMask> mask = reusableMask(slot, width, height);
+    const bool inPlace = mask != nullptr && slot != nullptr && mask == *slot;
     if (mask == nullptr) {
-        mask = std::make_shared<GlyphMask>();
-        mask->surface.reset(
-            cairo_image_surface_create(CAIRO_FORMAT_A8, roomyWidth(width), roomyHeight(height)));
+        mask = newMasks(width, height);
     }
     mask->key = key;
     mask->originX = originX;
@@ -424,9 +446,11 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     fillMask(layout, toMask, *mask);
     cairo_surface_mark_dirty(mask->surface.get());
     cairo_surface_flush(mask->surface.get());
-    if (layout.masks.size() < masksPerLayout) {
-        // The ring's room is made with its first mask (which allocates anyway), not a mask at a
-        // time over the frames that follow, nor with a layout that may never need one.
+    if (inPlace && layout.masks.size() < masksPerLayout) {
+        // Drawn over again where it lies in the ring.
+    } else if (layout.masks.size() < masksPerLayout) {
+        // The ring's room is made with the layout (and kept when it is laid out again), not a mask at
+        // a time over the frames that follow.
         layout.masks.reserve(masksPerLayout);
         layout.masks.push_back(mask);
     } else {
@@ -442,24 +466,52 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     return mask;
 }
 
+std::shared_ptr<GlyphMask>* FontLibrary::freeRingMask(const TextLayout& layout, int32_t width, int32_t height) {
+    for (std::shared_ptr<GlyphMask>& mask : layout.masks) {
+        if (mask != nullptr && mask.use_count() == 1 && fitsIn(*mask, width, height)) {
+            return &mask;
+        }
+    }
+    return nullptr;
+}
+
+// Masks are made a batch at a time: a fight's words come to rest faster than words fade (whose masks
+// become spares), and are about the same size. The first of a batch is returned, the others are kept
+// as spares, each with room for a run half as long again (and a quarter higher); every one has room
+// for as many lanes as masks have been drawn in.
+std::shared_ptr<GlyphMask> FontLibrary::newMasks(int32_t width, int32_t height) {
+    const auto make = [this](int32_t w, int32_t h) {
+        auto mask = std::make_shared<GlyphMask>();
+        mask->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, roomyWidth(w), roomyHeight(h)));
+        mask->lanes.reserve(_laneRoom);
+        return mask;
+    };
+    const int32_t spareWidth = width + width / 2, spareHeight = height + height / 4;
+    const auto spareBytes = static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, roomyWidth(spareWidth))) *
+                            static_cast<size_t>(roomyHeight(spareHeight));
+    if (spareBytes * (maskBatch - 1) <= maxSpareMaskBytes / 2) {
+        for (size_t i = 1; i < maskBatch; ++i) {
+            std::shared_ptr<GlyphMask> spare = make(spareWidth, spareHeight);
+            keepSpare(spare);
+        }
+    }
+    return make(width, height);
+}
+
 std::shared_ptr<GlyphMask> FontLibrary::reusableMask(std::shared_ptr<GlyphMask>* dropped, int32_t width,
                                                      int32_t height) {
     const auto fits = [width, height](const std::shared_ptr<GlyphMask>& mask) {
-        cairo_surface_t* pixels = mask->surface.get();
-        const int32_t roomX = cairo_image_surface_get_width(pixels);
-        const int32_t roomY = cairo_image_surface_get_height(pixels);
-        return mask.use_count() == 1 && roomX >= width && roomY >= height &&
-               int64_t{roomX} * roomY <= maskSlack * width * height;
+        return mask.use_count() == 1 && fitsIn(*mask, width, height);
     };
     std::shared_ptr<GlyphMask> mask;
     if (dropped != nullptr && fits(*dropped)) {
         mask = *dropped;
-    } else if (auto spare = std::find_if(_spareMasks.begin(), _spareMasks.end(), fits);
-               spare != _spareMasks.end()) {
+    } else if (auto spare = std::find_if(_spareMasks.rbegin(), _spareMasks.rend(), fits);
+               spare != _spareMasks.rend()) {
+        // The newest that fits: the last run laid out again is likeliest the size of the next.
         _spareMaskBytes -= surfaceBytes(**spare);
         mask = std::move(*spare);
-        *spare = std::move(_spareMasks.back());
-        _spareMasks.pop_back();
+        _spareMasks.erase(std::next(spare).base()); // the others keep their age order
     } else {
         return nullptr;
     }

@@ -18,6 +18,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -120,6 +121,8 @@ public:
     // The layout's mask for `key`: a cached one, or a new one (kept in the layout's ring). Null when
     // the run would be too large a mask; such runs are drawn glyph by glyph.
     std::shared_ptr<const GlyphMask> mask(const TextLayout& layout, const GlyphMask::Key& key);
+    // A mask was given `count` lanes: masks made from now on have room for as many.
+    void sawLanes(size_t count) { _laneRoom = std::max(_laneRoom, count); }
 
     // The glyph outlines of a layout, replacing `out`'s contents.
     void outline(const TextLayout& layout, PathGeometry& out);
@@ -147,6 +150,11 @@ public:
 
     // What the spare masks' surfaces hold together (for tests of its bound).
     size_t spareMaskBytes() const { return _spareMaskBytes; }
+    size_t spareMaskCount() const { return _spareMasks.size(); }
+    // Spare masks are kept up to this many, of at most spareMaskBudget bytes together; the newest
+    // stay.
+    static constexpr size_t maxSpareMasks = 64;
+    static constexpr size_t spareMaskBudget = size_t{1} << 20;
 
     // How many layouts have been made (for tests of the callers' caching).
     size_t layoutCount() const { return _layouts; }
@@ -171,8 +179,13 @@ private:
                                             int32_t height);
     // True when `layout` holds the storage of the longest run laid out so far.
     bool hasRoom(const TextLayout& layout) const;
-    // Keeps `mask` as a spare when nothing else holds it and the spares have room; else leaves it.
-    void keepSpare(std::shared_ptr<GlyphMask>& mask);
+    // A mask of `layout`'s ring that nothing else holds and that fits width x height, or null.
+    static std::shared_ptr<GlyphMask>* freeRingMask(const TextLayout& layout, int32_t width, int32_t height);
+    // A new mask for width x height pixels, made with a batch of spares when they have room.
+    std::shared_ptr<GlyphMask> newMasks(int32_t width, int32_t height);
+    // Keeps `mask` as a spare when nothing else holds it and the spares have room (true); else
+    // leaves it.
+    bool keepSpare(std::shared_ptr<GlyphMask>& mask);
     // Empties `out` of glyphs and outlines, keeping their storage; its masks become spares.
     void empty(TextLayout& out);
     // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
@@ -188,6 +201,8 @@ private:
     // mask of any run is drawn in one of these when one is large enough.
     std::vector<std::shared_ptr<GlyphMask>> _spareMasks;
     size_t _spareMaskBytes = 0;
+    // The most lanes a mask has been drawn in: the room new masks' lanes are made with.
+    size_t _laneRoom = 0;
     // Layouts of runs that stopped showing (a kill word over a fallen zombie), with their glyph and
     // outline storage: a run shown for the first time is laid out in one of these.
     std::vector<std::shared_ptr<TextLayout>> _spareLayouts;
