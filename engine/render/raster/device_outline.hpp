@@ -75,6 +75,12 @@ struct OutlineArena {
         points.clear();
         contourEnds.clear();
     }
+    // Room for the scratch of an outline of `pointCount` points and `contourCount` contours, made ahead.
+    void reserveScratch(size_t pointCount, size_t contourCount) {
+        tags.reserve(pointCount);
+        device.reserve(pointCount);
+        contourEnds.reserve(contourCount);
+    }
 };
 
 struct OutlineRef {

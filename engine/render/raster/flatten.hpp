@@ -30,10 +30,18 @@ struct Polylines {
     std::vector<Vec2> points;
     std::vector<Contour> contours;
 
+    // Empties the lines. Their room is made once for more than the level's outlines hold, so that
+    // each raster thread does not grow it a step at a time over its first frames of a fight, as it
+    // meets an outline larger than any before.
     void clear() {
         points.clear();
         contours.clear();
+        if (points.capacity() < pointsAtFirst) {
+            points.reserve(pointsAtFirst);
+            contours.reserve(contoursAtFirst);
+        }
     }
+    static constexpr size_t pointsAtFirst = 4096, contoursAtFirst = 256;
 };
 
 // Replaces `out` with `path`'s contours mapped through `matrix` (null: as they are), curves

@@ -260,7 +260,11 @@ void ScanConverter::countCrossings(const FT_Outline& outline, DeviceBox box) {
     }
     _rowCrossings[rows] = total;
     if (_crossings.size() < static_cast<size_t>(total)) {
-        _crossings.resize(static_cast<size_t>(total));
+        // Room made once for more than the level's fills cross in a tile, and twice what is needed
+        // when that is not enough, so that a thread does not grow it a step at a time as it meets
+        // ever larger fills.
+        constexpr size_t crossingsAtFirst = 8192;
+        _crossings.resize(std::max(crossingsAtFirst, 2 * static_cast<size_t>(total)));
     }
 }
 

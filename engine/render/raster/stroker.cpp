@@ -293,6 +293,10 @@ void stroke(const Polylines& in, const StrokeStyle& style, Polylines& out) {
     // One set per thread: strokes are built on the raster threads, every frame.
     thread_local std::vector<Vec2> dirs;
     thread_local std::vector<double> lengths;
+    if (dirs.capacity() < Polylines::pointsAtFirst) {
+        dirs.reserve(Polylines::pointsAtFirst);
+        lengths.reserve(Polylines::pointsAtFirst);
+    }
     Stroker stroker(style, out, dirs, lengths);
     if (style.fillHidesInside) {
         // The fill lies left of the outer contours when they turn left, and so left of the holes,

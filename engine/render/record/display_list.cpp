@@ -38,7 +38,31 @@ DeviceBox intersect(const DeviceBox& a, const DeviceBox& b) {
     return DeviceBox{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+namespace {
+
+// A list more than three quarters full doubles its room as it is emptied, between frames: the next
+// frames (a crowd that grows by a few draws a frame) find the room they need, and its storage does
+// not move while a frame is recorded, when the raster's worker reads it.
+template <typename T>
+void growAhead(std::vector<T>& list) {
+    if (list.size() > list.capacity() / 4 * 3) {
+        list.reserve(2 * list.capacity());
+    }
+}
+
+} // namespace
+
 void DisplayList::reset() {
+    growAhead(_draws);
+    growAhead(_clips);
+    // A draw or clip keeps at most one object and a draw one pattern: room for as many as the
+    // commands have, so that these do not grow in the frames that the commands' room was made for.
+    if (const size_t commands = _draws.capacity() + _clips.capacity(); _retained.capacity() < commands) {
+        _retained.reserve(commands);
+    }
+    if (_patterns.capacity() < _draws.capacity()) {
+        _patterns.reserve(_draws.capacity());
+    }
     _hasClear = false;
     _draws.clear();
     _clips.clear();

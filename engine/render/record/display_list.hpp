@@ -87,7 +87,8 @@ public:
     DisplayList& operator=(const DisplayList&) = delete;
     ~DisplayList() { reset(); }
 
-    // Empties the list and drops what it kept alive; the storage is kept for the next frame.
+    // Empties the list and drops what it kept alive; the storage is kept for the next frame, and
+    // doubled when the list filled more than three quarters of it.
     void reset();
     // Empties the list and gives its storage back.
     void release();

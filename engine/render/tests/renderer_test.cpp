@@ -401,5 +401,26 @@ TEST(BandedRaster, GivesBackTheScratchOfAHeavyFrameAfterASecondOfLightOnes) {
     EXPECT_EQ(canvas.pixel(0, 1), 0xFF000000u); // and drawing still works
 }
 
+// A list filled more than three quarters grows as it is emptied, between frames: the frames after it,
+// a few draws heavier each, find the room (and the raster's worker never sees it move). A list
+// filled less keeps its room.
+TEST(DisplayList, GrowsAheadWhenThreeQuartersFull) {
+    DisplayList list;
+    const DrawCommand command{};
+    for (int i = 0; i < 64; ++i) {
+        list.addDraw(command);
+    }
+    ASSERT_EQ(list.drawCapacity(), 64u);
+    list.reset();
+    const size_t room = list.drawCapacity();
+    EXPECT_EQ(room, 128u);
+    for (size_t i = 0; i < room * 3 / 4; ++i) {
+        list.addDraw(command);
+    }
+    list.reset();
+    EXPECT_EQ(list.drawCapacity(), room);
+    EXPECT_TRUE(list.draws().empty());
+}
+
 } // namespace
 } // namespace orvo::render

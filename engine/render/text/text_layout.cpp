@@ -540,7 +540,10 @@ const PathGeometry& FontLibrary::glyphOutlines(const TextLayout& layout) {
 void FontLibrary::fillMask(const TextLayout& layout, const cairo_matrix_t& m, GlyphMask& mask) {
     const PathGeometry& outlines = glyphOutlines(layout);
     if (_maskScratch == nullptr) {
+        // With room for a word's outlines made at once: the first masks are a menu's letters, and
+        // the first of a fight's words would grow it.
         _maskScratch = std::make_unique<MaskScratch>();
+        _maskScratch->arena.reserveScratch(Polylines::pointsAtFirst, Polylines::contoursAtFirst);
     }
     MaskScratch& scratch = *_maskScratch;
     cairo_surface_t* pixels = mask.surface.get();
