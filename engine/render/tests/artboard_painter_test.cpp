@@ -492,32 +492,6 @@ TEST(TextMasks, ARunLaidOutAgainLeavesItsMasksForTheNext) {
     EXPECT_TRUE(clear);
 }
 
-// A word that comes to rest, moves on and rests again is drawn in the mask it rested in before when no
-// frame holds that one any more; while a frame does, it gets another.
-TEST(TextMasks, AWordRestingAgainIsDrawnInItsFreeMask) {
-    FontLibrary& fonts = FontLibrary::shared();
-    fonts.releaseMaskStorage();
-    model::TextRun run;
-    run.size = 24;
-    TextLayout word, fresh;
-    fonts.layout(run, "SPLAT!", word);
-    fonts.layout(run, "SPLAT!", fresh);
-    const GlyphMask::Key first{1.3, 0, 0, 1.3, 0, 0}, second{1.3, 0, 0, 1.3, 2, 1}, third{1.3, 0, 0, 1.3, 1, 3};
-    std::shared_ptr<const GlyphMask> held = fonts.mask(word, first);
-    const cairo_surface_t* rested = held->surface.get();
-    held.reset(); // the frame that drew it is over
-    const std::shared_ptr<const GlyphMask> again = fonts.mask(word, second);
-    EXPECT_EQ(again->surface.get(), rested);
-    EXPECT_EQ(word.masks.size(), 1u);
-    EXPECT_EQ(word.cachedMask(first), nullptr);
-    const std::shared_ptr<const GlyphMask> other = fonts.mask(word, third); // `again` is still held
-    EXPECT_NE(other->surface.get(), rested);
-    EXPECT_EQ(word.masks.size(), 2u);
-    bool clear = false, freshClear = false;
-    EXPECT_EQ(maskPixels(*again, clear), maskPixels(*fonts.mask(fresh, second), freshClear));
-    EXPECT_TRUE(clear);
-}
-
 // With no mask to draw a new one in, masks are made a batch at a time: the words that come to rest
 // next, about the same size, take the batch's spares instead of making masks of their own.
 TEST(TextMasks, NewMasksComeInABatchForTheWordsThatFollow) {

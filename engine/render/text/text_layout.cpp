@@ -48,8 +48,8 @@ constexpr int64_t maskSlack = 8;
 constexpr size_t maxSpareMasks = FontLibrary::maxSpareMasks;
 constexpr size_t maxSpareMaskBytes = FontLibrary::spareMaskBudget;
 // Masks made together when no mask has room for a new one (FontLibrary::newMasks), as long as they
-// take at most half the spares' bytes.
-constexpr size_t maskBatch = 32;
+// take at most three quarters of the spares' bytes.
+constexpr size_t maskBatch = 64;
 // Spare layouts: about as many words as a fight shows at once. Each holds the glyph outlines of a
 // word, a few kilobytes.
 constexpr size_t maxSpareLayouts = 16;
@@ -425,13 +425,11 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     const int32_t originY = static_cast<int32_t>(std::floor(device.minY)) - 2;
     const int width = static_cast<int>(std::ceil(device.maxX)) + 2 - originX;
     const int height = static_cast<int>(std::ceil(device.maxY)) + 2 - originY;
-    // A mask of the ring that no frame holds (it has room), the mask the ring drops next, or a
-    // spare one is drawn over again: a word that comes to rest, moves and rests again, an animated
-    // run, or a word given a new text, then makes no allocation.
-    std::shared_ptr<GlyphMask>* slot = layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask]
-                                                                             : freeRingMask(layout, width, height);
-    std::shared_ptr<GlyphMask> mask = reusableMask(slot, width, height);
-    const bool inPlace = mask != nullptr && slot != nullptr && mask == *slot;
+    // The mask the ring drops next, or a spare one, is drawn over again: an animated run, or a word
+    // given a new text, then makes no allocation per frame. (A mask of the ring is not taken before
+    // the ring is full: a word back at a transform it rested at is drawn from that mask.)
+    std::shared_ptr<GlyphMask> mask = reusableMask(
+        layout.masks.size() == masksPerLayout ? &layout.masks[layout.nextMask] : nullptr, width, height);
     if (mask == nullptr) {
         mask = newMasks(width, height);
     }
@@ -446,9 +444,7 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     fillMask(layout, toMask, *mask);
     cairo_surface_mark_dirty(mask->surface.get());
     cairo_surface_flush(mask->surface.get());
-    if (inPlace && layout.masks.size() < masksPerLayout) {
-        // Drawn over again where it lies in the ring.
-    } else if (layout.masks.size() < masksPerLayout) {
+    if (layout.masks.size() < masksPerLayout) {
         // The ring's room is made with the layout (and kept when it is laid out again), not a mask at
         // a time over the frames that follow.
         layout.masks.reserve(masksPerLayout);
@@ -466,15 +462,6 @@ std::shared_ptr<const GlyphMask> FontLibrary::mask(const TextLayout& layout, con
     return mask;
 }
 
-std::shared_ptr<GlyphMask>* FontLibrary::freeRingMask(const TextLayout& layout, int32_t width, int32_t height) {
-    for (std::shared_ptr<GlyphMask>& mask : layout.masks) {
-        if (mask != nullptr && mask.use_count() == 1 && fitsIn(*mask, width, height)) {
-            return &mask;
-        }
-    }
-    return nullptr;
-}
-
 // Masks are made a batch at a time: a fight's words come to rest faster than words fade (whose masks
 // become spares), and are about the same size. The first of a batch is returned, the others are kept
 // as spares, each with room for a run half as long again (and a quarter higher); every one has room
@@ -489,7 +476,7 @@ std::shared_ptr<GlyphMask> FontLibrary::newMasks(int32_t width, int32_t height) 
     const int32_t spareWidth = width + width / 2, spareHeight = height + height / 4;
     const auto spareBytes = static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, roomyWidth(spareWidth))) *
                             static_cast<size_t>(roomyHeight(spareHeight));
-    if (spareBytes * (maskBatch - 1) <= maxSpareMaskBytes / 2) {
+    if (spareBytes * (maskBatch - 1) <= maxSpareMaskBytes / 4 * 3) {
         for (size_t i = 1; i < maskBatch; ++i) {
             std::shared_ptr<GlyphMask> spare = make(spareWidth, spareHeight);
             keepSpare(spare);

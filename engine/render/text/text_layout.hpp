@@ -153,7 +153,7 @@ public:
     size_t spareMaskCount() const { return _spareMasks.size(); }
     // Spare masks are kept up to this many, of at most spareMaskBudget bytes together; the newest
     // stay.
-    static constexpr size_t maxSpareMasks = 64;
+    static constexpr size_t maxSpareMasks = 96;
     static constexpr size_t spareMaskBudget = size_t{1} << 20;
 
     // How many layouts have been made (for tests of the callers' caching).
@@ -179,8 +179,6 @@ private:
                                             int32_t height);
     // True when `layout` holds the storage of the longest run laid out so far.
     bool hasRoom(const TextLayout& layout) const;
-    // A mask of `layout`'s ring that nothing else holds and that fits width x height, or null.
-    static std::shared_ptr<GlyphMask>* freeRingMask(const TextLayout& layout, int32_t width, int32_t height);
     // A new mask for width x height pixels, made with a batch of spares when they have room.
     std::shared_ptr<GlyphMask> newMasks(int32_t width, int32_t height);
     // Keeps `mask` as a spare when nothing else holds it and the spares have room (true); else
