@@ -203,13 +203,13 @@ void FontLibrary::keepSpareLayout(std::shared_ptr<TextLayout>&& layout) {
 
 // The newest spares are kept: the oldest are those that no run has fitted since (a menu's title, say),
 // and give way.
-bool FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
+void FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
     if (mask == nullptr || mask.use_count() != 1) {
-        return false;
+        return;
     }
     const size_t bytes = surfaceBytes(*mask);
     if (bytes > maxSpareMaskBytes) {
-        return false;
+        return;
     }
     size_t oldest = 0;
     while (_spareMasks.size() - oldest >= maxSpareMasks || _spareMaskBytes + bytes > maxSpareMaskBytes) {
@@ -218,7 +218,6 @@ bool FontLibrary::keepSpare(std::shared_ptr<GlyphMask>& mask) {
     _spareMasks.erase(_spareMasks.begin(), _spareMasks.begin() + static_cast<ptrdiff_t>(oldest));
     _spareMaskBytes += bytes;
     _spareMasks.push_back(std::move(mask));
-    return true;
 }
 
 FontLibrary& FontLibrary::shared() {
@@ -474,8 +473,9 @@ std::shared_ptr<GlyphMask> FontLibrary::newMasks(int32_t width, int32_t height) 
         return mask;
     };
     const int32_t spareWidth = width + width / 2, spareHeight = height + height / 4;
-    const auto spareBytes = static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_A8, roomyWidth(spareWidth))) *
-                            static_cast<size_t>(roomyHeight(spareHeight));
+    const int spareStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, roomyWidth(spareWidth));
+    const size_t spareBytes =
+        static_cast<size_t>(spareStride) * static_cast<size_t>(roomyHeight(spareHeight));
     if (spareBytes * (maskBatch - 1) <= maxSpareMaskBytes / 4 * 3) {
         for (size_t i = 1; i < maskBatch; ++i) {
             std::shared_ptr<GlyphMask> spare = make(spareWidth, spareHeight);

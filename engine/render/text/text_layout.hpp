@@ -181,9 +181,8 @@ private:
     bool hasRoom(const TextLayout& layout) const;
     // A new mask for width x height pixels, made with a batch of spares when they have room.
     std::shared_ptr<GlyphMask> newMasks(int32_t width, int32_t height);
-    // Keeps `mask` as a spare when nothing else holds it and the spares have room (true); else
-    // leaves it.
-    bool keepSpare(std::shared_ptr<GlyphMask>& mask);
+    // Keeps `mask` as a spare when nothing else holds it, the oldest spares giving way to it.
+    void keepSpare(std::shared_ptr<GlyphMask>& mask);
     // Empties `out` of glyphs and outlines, keeping their storage; its masks become spares.
     void empty(TextLayout& out);
     // Fills `layout`'s outlines under `m` into `mask`'s cleared pixels.
