@@ -42,10 +42,9 @@ int32_t roomyHeight(int32_t height) {
     return (height + height / 8 + 7) & ~7;
 }
 constexpr int64_t maskSlack = 8;
-// Masks no layout holds any more, kept for any run's next new mask: at most this many, of at most
-// this many bytes together (the spares outlive the level that made them until the renderer next
-// gives its idle storage back, so a level's largest words must not be kept in numbers).
-constexpr size_t maxSpareMasks = FontLibrary::maxSpareMasks;
+// Masks no layout holds any more, kept for any run's next new mask: at most FontLibrary::maxSpareMasks,
+// of at most this many bytes together (the spares outlive the level that made them until the renderer
+// next gives its idle storage back, so a level's largest words must not be kept in numbers).
 constexpr size_t maxSpareMaskBytes = FontLibrary::spareMaskBudget;
 // Masks made together when no mask has room for a new one (FontLibrary::newMasks), as long as they
 // take at most three quarters of the spares' bytes.
