@@ -392,8 +392,8 @@ void BandRasterizer::startPreparing() {
     _claimed.store(0, std::memory_order_relaxed);
 }
 
-void BandRasterizer::aheadTask(void* self, unsigned /*share*/) {
-    static_cast<BandRasterizer*>(self)->prepareAhead();
+void BandRasterizer::aheadTask(void* self, unsigned worker) {
+    static_cast<BandRasterizer*>(self)->prepareAhead(worker);
 }
 
 void BandRasterizer::beginRecording(const DisplayList& list, const Surface& target,
@@ -412,7 +412,7 @@ void BandRasterizer::beginRecording(const DisplayList& list, const Surface& targ
     _published.store(0, std::memory_order_relaxed);
     _recorded.store(false, std::memory_order_relaxed);
     _ahead = true;
-    _pool.start(1, &BandRasterizer::aheadTask, this);
+    _pool.start(_pool.workers(), &BandRasterizer::aheadTask, this);
 }
 
 void BandRasterizer::endRecording() {
@@ -422,32 +422,43 @@ void BandRasterizer::endRecording() {
             const std::lock_guard<std::mutex> lock(_napping);
             _recorded.store(true, std::memory_order_release);
         }
-        _nap.notify_one();
+        _nap.notify_all();
         _pool.wait();
         _ahead = false;
     }
 }
 
-std::unique_lock<std::mutex> BandRasterizer::storageGuard(bool moving) {
-    return moving && _ahead ? std::unique_lock<std::mutex>(_storage) : std::unique_lock<std::mutex>();
+std::unique_lock<std::shared_mutex> BandRasterizer::storageGuard(bool moving) {
+    return moving && _ahead ? std::unique_lock<std::shared_mutex>(_storage)
+                            : std::unique_lock<std::shared_mutex>();
 }
 
-// The worker, while the frame is recorded: each published command in turn, into the last workspace.
-// It reads the list under the storage lock, which the recorder takes only to move the list's storage.
-// With nothing to do it yields, then naps until more may have come (commands are not signalled
-// one by one) or the recording ends (that is signalled, so the flush does not wait for a nap).
-void BandRasterizer::prepareAhead() {
-    GeometryWorkspace& workspace = _workspaces.back();
+// A worker, while the frame is recorded: blocks of the published commands, claimed in turn, into
+// the workspace of share 1 + worker (share 0's is the recording thread's, which prepares nothing
+// until the rasterize). It reads the list under the storage lock, shared with the other workers,
+// which the recorder takes alone only to move the list's storage. With nothing to do it yields,
+// then naps until more may have come (commands are not signalled one by one) or the recording ends
+// (that is signalled, so the flush does not wait for a nap).
+void BandRasterizer::prepareAhead(unsigned worker) {
+    GeometryWorkspace& workspace = _workspaces[1 + worker];
+    constexpr size_t block = 8;
     unsigned idle = 0;
     for (;;) {
         const bool recorded = _recorded.load(std::memory_order_acquire);
         const size_t limit = std::min(_published.load(std::memory_order_acquire), _aheadRoom);
-        const size_t i = _claimed.load(std::memory_order_relaxed);
-        if (i < limit) {
-            _claimed.store(i + 1, std::memory_order_relaxed); // no other thread claims while recording
-            const std::lock_guard<std::mutex> lock(_storage);
-            prepareCoreDraw(_list->draws()[i], _list->clips(), _settings.coreTolerance, _target.width,
-                            _target.height, workspace, _draws[i]);
+        size_t first = _claimed.load(std::memory_order_relaxed), end = first;
+        while (first < limit) {
+            end = std::min(first + block, limit);
+            if (_claimed.compare_exchange_weak(first, end, std::memory_order_relaxed)) {
+                break;
+            }
+        }
+        if (first < limit) {
+            const std::shared_lock<std::shared_mutex> lock(_storage);
+            for (size_t i = first; i < end; ++i) {
+                prepareCoreDraw(_list->draws()[i], _list->clips(), _settings.coreTolerance, _target.width,
+                                _target.height, workspace, _draws[i]);
+            }
             idle = 0;
         } else if (recorded) {
             return;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace orvo::render {
@@ -120,14 +121,14 @@ public:
     void rasterize(const DisplayList& list, const Surface& target, const RasterSettings& settings,
                    const cairo_font_options_t* fontOptions);
 
-    // While `list` is recorded for `target` (core on, with a worker thread), the worker prepares each
-    // path command as soon as it is published, in the time the recording thread leaves it idle; the
-    // rasterize that ends the frame prepares what is left. The recorder publishes the commands it
-    // has finished (`published`) and holds `storageGuard` while the list's draws or clips move to
-    // larger storage. `endRecording` stops the worker without rasterising (a frame given up).
+    // While `list` is recorded for `target` (core on, with worker threads), the workers prepare the
+    // path commands as soon as they are published, in the time the recording thread leaves them
+    // idle; the rasterize that ends the frame prepares what is left. The recorder publishes the
+    // commands it has finished (`published`) and holds `storageGuard` while the list's draws or clips
+    // move to larger storage. `endRecording` stops the workers without rasterising (a frame given up).
     void beginRecording(const DisplayList& list, const Surface& target, const RasterSettings& settings);
     void published(size_t count) { _published.store(count, std::memory_order_release); }
-    std::unique_lock<std::mutex> storageGuard(bool moving);
+    std::unique_lock<std::shared_mutex> storageGuard(bool moving);
     void endRecording();
 
     unsigned threads() const { return _pool.workers() + 1; }
@@ -173,7 +174,7 @@ private:
     void rasterizeShare(unsigned share);
     void prepareDraws(unsigned share);
     void startPreparing();
-    void prepareAhead();
+    void prepareAhead(unsigned worker);
     static void shareTask(void* self, unsigned share);
     static void prepareTask(void* self, unsigned share);
     static void aheadTask(void* self, unsigned share);
@@ -201,7 +202,7 @@ private:
     std::atomic<bool> _recorded{false};
     bool _ahead = false;
     size_t _aheadRoom = 0;
-    std::mutex _storage;
+    std::shared_mutex _storage; // the workers read under it shared, the recorder moves storage alone
     std::mutex _napping;
     std::condition_variable _nap;
     std::vector<GeometryWorkspace> _workspaces;

@@ -218,9 +218,9 @@ bool Renderer::place(DrawCommand& command, const Bounds& bounds, double margin, 
 
 // The rasteriser's worker reads the recorded commands and clips: storage of `size` entries at its
 // `capacity` moves when one more comes, and does so only under the worker's lock.
-std::unique_lock<std::mutex> Renderer::guardStorage(size_t size, size_t capacity) {
+std::unique_lock<std::shared_mutex> Renderer::guardStorage(size_t size, size_t capacity) {
     return _rasterizer != nullptr ? _rasterizer->storageGuard(size == capacity)
-                                  : std::unique_lock<std::mutex>();
+                                  : std::unique_lock<std::shared_mutex>();
 }
 
 void Renderer::submit(const DrawCommand& command, std::shared_ptr<const void> keep) {

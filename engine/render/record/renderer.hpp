@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace orvo::render {
@@ -99,7 +100,7 @@ private:
     // Fills `command`'s matrix, box and clip; false when it would draw nothing.
     bool place(DrawCommand& command, const Bounds& bounds, double margin, const cairo_matrix_t* local);
     void submit(const DrawCommand& command, std::shared_ptr<const void> keep);
-    std::unique_lock<std::mutex> guardStorage(size_t size, size_t capacity);
+    std::unique_lock<std::shared_mutex> guardStorage(size_t size, size_t capacity);
     void releaseIdleStorage();
 
     RendererOptions _options;

@@ -273,17 +273,19 @@ TEST(BandedRaster, AgreesWithDirect) {
     EXPECT_LT(differing, 320 * 3); // at most a few rows' worth of edge pixels
 }
 
-// The banded renderer's worker prepares commands while they are recorded. Frame after frame, light
-// and heavy (the list's storage moving while it reads, commands beyond the room it was given), under
-// nested clips, and with a frame begun and never ended, every frame agrees with the direct mode's.
+// The banded renderer's workers prepare commands while they are recorded. Frame after frame, light
+// and heavy (the list's storage moving while they read, commands beyond the room they were given),
+// under nested clips, and with a frame begun and never ended, every frame agrees with the direct
+// mode's; with three workers claiming blocks of commands at once, exactly with one worker's.
 TEST(BandedRaster, PreparingWhileRecordingAgreesWithDirectFrameAfterFrame) {
-    RendererOptions bandedOptions;
-    bandedOptions.threads = 2;
-    Renderer banded(bandedOptions);
+    RendererOptions oneWorker, threeWorkers;
+    oneWorker.threads = 2;
+    threeWorkers.threads = 4;
+    Renderer banded(oneWorker), wide(threeWorkers);
     RendererOptions directOptions;
     directOptions.mode = RasterMode::direct;
     Renderer direct(directOptions);
-    TestCanvas a(200, 150), b(200, 150);
+    TestCanvas a(200, 150), b(200, 150), c(200, 150);
     const auto frame = [](Renderer& renderer, TestCanvas& canvas, int commands, uint32_t seed) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> unit(0, 1);
@@ -305,14 +307,17 @@ TEST(BandedRaster, PreparingWhileRecordingAgreesWithDirectFrameAfterFrame) {
     };
     for (const int commands : {10, 400, 30, 1500, 0, 200}) {
         const uint32_t seed = static_cast<uint32_t>(commands) + 1;
-        frame(banded, b, commands, seed);
-        if (commands == 30) {
-            frame(banded, b, commands, seed); // the frame before was given up half recorded
+        for (auto [renderer, canvas] : {std::pair{&banded, &b}, std::pair{&wide, &c}}) {
+            frame(*renderer, *canvas, commands, seed);
+            if (commands == 30) {
+                frame(*renderer, *canvas, commands, seed); // the frame before was given up half recorded
+            }
+            renderer->endFrame();
         }
-        banded.endFrame();
         frame(direct, a, commands, seed);
         direct.endFrame();
         EXPECT_LE(worstDifference(a, b), 2) << commands << " commands";
+        EXPECT_EQ(b.pixels(), c.pixels()) << commands << " commands, one worker and three";
     }
 }
 
