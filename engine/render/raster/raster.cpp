@@ -384,10 +384,17 @@ void BandRasterizer::prepareDraws(unsigned share) {
     }
 }
 
-// A frame's preparing starts with empty workspaces and no command claimed.
+// A frame's preparing starts with empty workspaces and no command claimed. Each workspace has room
+// made once for more gradients than a frame of the level draws: which thread prepares which draws
+// changes from frame to frame, and the threads would otherwise each grow their tables as they meet
+// more gradients than before.
 void BandRasterizer::startPreparing() {
+    constexpr size_t gradientsAtFirst = 64;
     for (GeometryWorkspace& workspace : _workspaces) {
         workspace.clear();
+        if (workspace.tables.made.capacity() < gradientsAtFirst) {
+            workspace.tables.reserve(gradientsAtFirst);
+        }
     }
     _claimed.store(0, std::memory_order_relaxed);
 }

@@ -54,6 +54,11 @@ struct GradientTables {
         colors.clear();
         made.clear();
     }
+    // Room for `count` tables, made ahead.
+    void reserve(size_t count) {
+        colors.reserve(count * gradientSize);
+        made.reserve(count);
+    }
 };
 
 // True when the core composites `op` itself.
