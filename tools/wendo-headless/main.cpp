@@ -521,6 +521,62 @@ std::string place(const wendo::GameEvent& e) {
     return " x=" + formatNumber(std::round(e.x)) + " y=" + formatNumber(std::round(e.y));
 }
 
+// An event's name on its line.
+const char* eventName(wendo::GameEventKind kind) {
+    using Kind = wendo::GameEventKind;
+    switch (kind) {
+    case Kind::menu:
+        return "menu";
+    case Kind::load:
+        return "load";
+    case Kind::level:
+        return "level";
+    case Kind::loadFailed:
+        return "load-failed";
+    case Kind::start:
+        return "start";
+    case Kind::pickup:
+        return "pickup";
+    case Kind::contact:
+        return "contact";
+    case Kind::kill:
+        return "kill";
+    case Kind::head:
+        return "head";
+    case Kind::piece:
+        return "piece";
+    case Kind::death:
+        return "death";
+    case Kind::endReached:
+        return "end-reached";
+    case Kind::over:
+        return "over";
+    case Kind::disposed:
+        return "disposed";
+    case Kind::shot:
+        return "shot";
+    case Kind::word:
+        return "word";
+    case Kind::impact:
+        return "impact";
+    case Kind::chase:
+        return "chase";
+    case Kind::press:
+        return "press";
+    case Kind::fade:
+        return "fade";
+    case Kind::pause:
+        return "pause";
+    case Kind::resume:
+        return "resume";
+    case Kind::quitPrompt:
+        return "quit-prompt";
+    case Kind::quit:
+        return "quit";
+    }
+    return "unknown";
+}
+
 // Writes game events as lines on stdout, stamped with the virtual time of the frame they happen in.
 class EventPrinter final : public wendo::GameObserver {
 public:
@@ -529,93 +585,57 @@ public:
 
     void onGameEvent(const wendo::GameEvent& e) override {
         using Kind = wendo::GameEventKind;
-        std::string line;
+        // The event's name, then the fields of the kinds that carry some.
+        std::string line = eventName(e.kind);
         switch (e.kind) {
         case Kind::menu:
-            line = "menu";
             if (_livePerLevel) {
                 line += " live_total=" + std::to_string(liveTotal()) +
                         " rss_kib=" + std::to_string(residentKib()) +
                         " heap=" + std::to_string(heapInUseBytes());
             }
             break;
-        case Kind::load:
-            line = "load";
-            break;
         case Kind::level: {
             const wendo::LevelCounts& c = e.counts;
             char buffer[256];
             std::snprintf(
                 buffer, sizeof buffer,
-                "level roads=%d shadows=%d trees=%d rocks=%d clouds=%d pickups=%d zombies=%d load_ms=%.1f",
+                " roads=%d shadows=%d trees=%d rocks=%d clouds=%d pickups=%d zombies=%d load_ms=%.1f",
                 c.roads, c.shadows, c.trees, c.rocks, c.clouds, c.pickups, c.zombies, e.loadMs);
-            line = buffer;
+            line += buffer;
             break;
         }
         case Kind::loadFailed:
-            line = "load-failed asset=" + eventValue(e.asset) + " reason=" + eventValue(e.reason);
-            break;
-        case Kind::start:
-            line = "start";
+            line += " asset=" + eventValue(e.asset) + " reason=" + eventValue(e.reason);
             break;
         case Kind::pickup:
-            line = "pickup type=" + std::to_string(e.pickupType) + " weapon=" + eventValue(e.weapon);
+            line += " type=" + std::to_string(e.pickupType) + " weapon=" + eventValue(e.weapon);
             break;
         case Kind::contact:
-            line = "contact hits=" + formatNumber(e.hits);
+            line += " hits=" + formatNumber(e.hits);
             break;
         case Kind::kill:
-            line = "kill kills=" + std::to_string(e.kills) + " weapon=" + eventValue(e.weapon) +
-                   " text=" + eventValue(e.text, true);
-            break;
-        case Kind::head:
-            line = "head";
+            line += " kills=" + std::to_string(e.kills) + " weapon=" + eventValue(e.weapon) +
+                    " text=" + eventValue(e.text, true);
             break;
         case Kind::piece:
-            line = "piece name=" + eventValue(e.name);
-            break;
-        case Kind::death:
-            line = "death";
-            break;
-        case Kind::endReached:
-            line = "end-reached";
-            break;
-        case Kind::over:
-            line = "over";
-            break;
-        case Kind::disposed:
-            line = "disposed";
+            line += " name=" + eventValue(e.name);
             break;
         case Kind::shot:
-            line = "shot weapon=" + eventValue(e.weapon) + place(e);
+        case Kind::impact:
+            line += " weapon=" + eventValue(e.weapon) + place(e);
             break;
         case Kind::word:
-            line = "word text=" + eventValue(e.text, true);
-            break;
-        case Kind::impact:
-            line = "impact weapon=" + eventValue(e.weapon) + place(e);
+            line += " text=" + eventValue(e.text, true);
             break;
         case Kind::chase:
-            line = "chase" + place(e);
-            break;
-        case Kind::press:
-            line = "press";
-            break;
-        case Kind::fade:
-            line = "fade";
+            line += place(e);
             break;
         case Kind::pause:
-            line = "pause reason=" + eventValue(e.reason);
+            line += " reason=" + eventValue(e.reason);
             break;
-        case Kind::resume:
-            line = "resume";
-            break;
-        case Kind::quitPrompt:
-            line = "quit-prompt";
-            break;
-        case Kind::quit:
-            line = "quit";
-            break;
+        default:
+            break; // a name alone
         }
         std::printf("%.3f %s\n", _app.virtualSeconds(), line.c_str());
         std::fflush(stdout);
