@@ -137,6 +137,11 @@ public:
     void releaseScratch();
     // Bytes of that storage the last frame used, or (held) bytes it holds.
     size_t scratchBytes(bool held) const;
+    // Bytes of it that any frame holds, however light: a first block of points for every thread
+    // (each worker prepares some of a frame's commands, however few there are).
+    size_t scratchBytesKeptAnyway() const {
+        return threads() * size_t{PointBlocks::firstBlockPoints} * sizeof(FT_Vector);
+    }
     // Bands of the last rasterize; mask lanes 0 to bands() - 1 are in use. With Cairo alone there
     // is one band per thread, split by estimated cost; with the core, tiles of tileRows(...) rows (a
     // band's pixels stay in the cache while every command is drawn on them), which the threads

@@ -160,17 +160,15 @@ void Renderer::endFrame() {
 // last (a level's opening after the title screen, before its crowd comes) keeps it for the crowd.
 void Renderer::releaseIdleStorage() {
     constexpr unsigned idleFramesBeforeRelease = 60;
-    // Kept whatever the frames use: a little, and a first block of points for every raster thread
-    // (each worker prepares some of a frame's commands, however few there are).
+    // Kept whatever the frames use: a little, and what the rasterizer holds for any frame.
     constexpr size_t bytesKeptAnyway = size_t{256} << 10;
-    constexpr size_t firstBlockBytes = PointBlocks::firstBlockPoints * sizeof(FT_Vector);
     size_t used = _list.draws().size() * sizeof(DrawCommand);
     size_t held = _list.drawCapacity() * sizeof(DrawCommand);
     size_t keptAnyway = bytesKeptAnyway;
     if (_rasterizer != nullptr) {
         used += _rasterizer->scratchBytes(false);
         held += _rasterizer->scratchBytes(true);
-        keptAnyway += _rasterizer->threads() * firstBlockBytes;
+        keptAnyway += _rasterizer->scratchBytesKeptAnyway();
     }
     if (held <= keptAnyway || used * 4 > held) {
         _idleFrames = 0;
